@@ -1,0 +1,31 @@
+// A throw-away Wine prefix for a test: made under the system's temporary folder, pointed to
+// by WINEPREFIX (and HOME, so nothing can reach the developer's own ~/.wine) while the
+// object lives, then removed without following any link.
+#pragma once
+
+#include <string>
+
+class TempWinePrefix {
+public:
+    TempWinePrefix();
+    ~TempWinePrefix();
+    TempWinePrefix(const TempWinePrefix&) = delete;
+    TempWinePrefix& operator=(const TempWinePrefix&) = delete;
+
+    // The prefix folder and its drive_c, as Linux paths.
+    const std::string& Root() const { return root_; }
+    std::string DriveC() const { return root_ + "/drive_c"; }
+    // A Linux path below drive_c, for example HostPath("users/Public/rurez").
+    std::string HostPath(const std::string& belowDriveC) const;
+
+    // Helpers for building fixtures on the Linux side.
+    static void MakeDirs(const std::string& path);
+    static void WriteFile(const std::string& path, const std::string& content);
+    static std::string ReadFile(const std::string& path);
+    static bool Exists(const std::string& path);  // lstat: a dangling link exists too
+
+private:
+    std::string root_;
+    std::string oldPrefix_, oldHome_;
+    bool hadPrefix_ = false, hadHome_ = false;
+};
