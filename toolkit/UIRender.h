@@ -1,0 +1,72 @@
+// The seam between the toolkit's model (controls, layout, hit testing) and its backend (an
+// SDL window, or an off-screen surface in tests). The model draws only through IRender and
+// asks for repaints and timers only through IUIHost, so it runs with no window at all.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "windows.h"
+
+// A font of the layout, numbered by its order.
+struct TFontInfo {
+    std::wstring face;
+    int size = 12;  // character height in pixels
+    bool bold = false;
+};
+
+// Text placement flags for IRender::DrawText.
+enum : UINT {
+    DT_LEFT = 0x0000,
+    DT_TOP = 0x0000,
+    DT_CENTER = 0x0001,
+    DT_RIGHT = 0x0002,
+    DT_VCENTER = 0x0004,
+    DT_WORDBREAK = 0x0010,
+    DT_SINGLELINE = 0x0020,
+};
+
+// Pictures are named as the layout names them: res and restype ("134", "png"). The
+// backend loads each one once, from the module's resources, and shares it.
+class IRender {
+public:
+    virtual ~IRender() = default;
+
+    virtual void SetFonts(const std::vector<TFontInfo>& fonts) = 0;
+    // Line height of a font in pixels; `font` is always a valid index.
+    virtual int GetFontLineHeight(int font) = 0;
+
+    // False when the image can't be found or decoded.
+    virtual bool GetImageSize(const std::wstring& res, const std::wstring& restype,
+                              SIZE* size) = 0;
+    // Draws `source` of the image (already cut to the image) scaled into `dest`,
+    // alpha-blended, clipped to `clip`.
+    virtual void DrawImage(const std::wstring& res, const std::wstring& restype,
+                           const RECT& source, const RECT& dest, const RECT& clip) = 0;
+    // `color` is 0xAARRGGBB; alpha is not applied to text.
+    virtual void DrawText(const std::wstring& text, int font, DWORD color, const RECT& rect,
+                          UINT format, const RECT& clip) = 0;
+
+    // Animations (GIF): 0 frames when the picture can't be loaded.
+    virtual int GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) = 0;
+    // Delay of a frame in milliseconds, as the animation should be shown.
+    virtual int GetAnimationFrameDelay(const std::wstring& res, const std::wstring& restype,
+                                       int frame) = 0;
+    virtual void DrawAnimationFrame(const std::wstring& res, const std::wstring& restype,
+                                    int frame, const RECT& dest, const RECT& clip) = 0;
+};
+
+class CControlUI;
+
+// Cursor shapes the model asks for.
+enum class UICursor { Arrow, Hand, SizeWE, SizeNS, SizeNWSE, SizeNESW };
+
+// What the model needs of the window it lives in.
+class IUIHost {
+public:
+    virtual ~IUIHost() = default;
+    virtual void Invalidate(const RECT& rect) = 0;
+    // A repeating timer per (control, id); SetTimer again changes its period.
+    virtual void SetTimer(CControlUI* control, UINT id, UINT elapseMs) = 0;
+    virtual void KillTimer(CControlUI* control, UINT id) = 0;
+};
