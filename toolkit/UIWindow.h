@@ -1,0 +1,44 @@
+// A top-level window of the toolkit. On Linux it is an SDL window; HWND stands for it.
+#pragma once
+
+#include "windows.h"
+
+namespace toolkit {
+struct WindowAccess;
+}
+
+class CWindowWnd {
+public:
+    CWindowWnd();
+    virtual ~CWindowWnd();
+    CWindowWnd(const CWindowWnd&) = delete;
+    CWindowWnd& operator=(const CWindowWnd&) = delete;
+
+    HWND GetHWND() const;
+    operator HWND() const;
+
+    // Makes a borderless window (the caption bits of `style` are dropped), with the class
+    // name as its window class and `name` as its title, and sends it WM_CREATE before
+    // anything shows. With WS_VISIBLE in `style` it shows once created. Null on failure.
+    HWND Create(HWND parent, LPCWSTR name, DWORD style, DWORD exStyle, int x, int y, int cx, int cy,
+                HMENU menu = NULL);
+    void ShowWindow(bool show = true, bool takeFocus = true);
+    // Centres the window on the usable area of its display, kept inside it.
+    void CenterWindow();
+    // Queues a message to this window; safe from any thread. FALSE without a window.
+    BOOL PostMessageW(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // Hands a message to the window's handler at once, on the calling (UI) thread.
+    LRESULT SendMessageW(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+
+protected:
+    virtual LPCWSTR GetWindowClassName() const = 0;
+    // WM_CLOSE destroys the window; everything else answers 0.
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    // Called after the window is gone (after WM_DESTROY); m_hWnd is null by then.
+    virtual void OnFinalMessage(HWND hWnd);
+
+    HWND m_hWnd = nullptr;
+
+private:
+    friend struct toolkit::WindowAccess;
+};

@@ -1,0 +1,407 @@
+// The loop shared by every window of the process: SDL events and posted messages in, paints
+// and timer ticks out. It sleeps in SDL_WaitEvent whenever no timer is running.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <unordered_map>
+
+#include "UIModel.h"
+#include "UIWindow.h"
+#include "native_window.h"
+#include "shadow_x11.h"
+#include "text_utf8.h"
+#include "window_icon.h"
+#include "x11_window.h"
+
+namespace toolkit {
+namespace {
+
+struct Registry {
+    std::mutex mutex;
+    std::set<HWND> live;                          // guarded by mutex
+    std::unordered_map<uint32_t, HWND> bySerial;  // guarded by mutex
+    std::unordered_map<Uint32, HWND> bySdlId;     // UI thread only
+    uint32_t nextSerial = 1;
+};
+
+Registry& Windows() {
+    static Registry registry;
+    return registry;
+}
+
+std::atomic<Uint32> g_postedEvent{0};   // SDL user event type of posted messages
+std::atomic<bool> g_quitPosted{false};  // a quit that the queue couldn't take
+SDL_Cursor* g_cursors[6] = {};
+
+HWND FindBySerial(uint32_t serial) {
+    Registry& r = Windows();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.bySerial.find(serial);
+    return it == r.bySerial.end() ? nullptr : it->second;
+}
+
+HWND FindBySdlId(Uint32 id) {
+    auto& map = Windows().bySdlId;
+    auto it = map.find(id);
+    return it == map.end() ? nullptr : it->second;
+}
+
+bool AnyLiveWindow() {
+    Registry& r = Windows();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return !r.live.empty();
+}
+
+std::vector<HWND> LiveWindows() {
+    Registry& r = Windows();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return {r.live.begin(), r.live.end()};
+}
+
+SDL_HitTestResult HitTestCallback(SDL_Window*, const SDL_Point* point, void* data) {
+    HWND window = static_cast<HWND>(data);
+    if (!window->manager || window->destroyed) return SDL_HITTEST_NORMAL;
+    switch (window->manager->HitTest(POINT{point->x, point->y})) {
+        case HTCAPTION:
+            return SDL_HITTEST_DRAGGABLE;
+        case HTTOPLEFT:
+            return SDL_HITTEST_RESIZE_TOPLEFT;
+        case HTTOP:
+            return SDL_HITTEST_RESIZE_TOP;
+        case HTTOPRIGHT:
+            return SDL_HITTEST_RESIZE_TOPRIGHT;
+        case HTRIGHT:
+            return SDL_HITTEST_RESIZE_RIGHT;
+        case HTBOTTOMRIGHT:
+            return SDL_HITTEST_RESIZE_BOTTOMRIGHT;
+        case HTBOTTOM:
+            return SDL_HITTEST_RESIZE_BOTTOM;
+        case HTBOTTOMLEFT:
+            return SDL_HITTEST_RESIZE_BOTTOMLEFT;
+        case HTLEFT:
+            return SDL_HITTEST_RESIZE_LEFT;
+        default:
+            return SDL_HITTEST_NORMAL;
+    }
+}
+
+void UpdateCursor(HWND window, POINT pt) {
+    const UICursor wanted = window->manager->GetCursor(pt);
+    if (wanted == window->cursor) return;
+    window->cursor = wanted;
+    static const SDL_SystemCursor kShapes[] = {
+        SDL_SYSTEM_CURSOR_ARROW,  SDL_SYSTEM_CURSOR_HAND,     SDL_SYSTEM_CURSOR_SIZEWE,
+        SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW};
+    const int index = static_cast<int>(wanted);
+    if (!g_cursors[index]) g_cursors[index] = SDL_CreateSystemCursor(kShapes[index]);
+    if (g_cursors[index]) SDL_SetCursor(g_cursors[index]);
+}
+
+UINT VirtualKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_TAB:
+            return VK_TAB;
+        case SDLK_SPACE:
+            return VK_SPACE;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return VK_RETURN;
+        default:
+            return 0;
+    }
+}
+
+void DispatchWindowEvent(HWND window, const SDL_WindowEvent& e) {
+    switch (e.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            // The window manager's close, like the system menu's, is a system close.
+            WindowAccess::Send(window->owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            window->InvalidateAll();
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            if (window->manager) window->manager->SetClientSize(e.data1, e.data2);
+            window->InvalidateAll();
+            if (window->shadow) window->shadow->Follow();
+            break;
+        case SDL_WINDOWEVENT_MOVED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+            if (window->shadow) window->shadow->Follow();
+            if (e.event == SDL_WINDOWEVENT_RESTORED) window->InvalidateAll();
+            break;
+        case SDL_WINDOWEVENT_LEAVE:
+            if (window->manager) window->manager->OnMouseLeave();
+            break;
+        default:
+            break;
+    }
+}
+
+// Returns false when the event was WM_QUIT.
+bool Dispatch(const SDL_Event& e) {
+    if (e.type == g_postedEvent.load() && e.type != 0) {
+        const auto message = static_cast<UINT>(e.user.code);
+        if (message == WM_QUIT) return false;
+        if (HWND window = FindBySerial(e.user.windowID); window && !window->destroyed)
+            WindowAccess::Send(window->owner, message, reinterpret_cast<WPARAM>(e.user.data1),
+                               reinterpret_cast<LPARAM>(e.user.data2));
+        return true;
+    }
+    HWND window = nullptr;
+    switch (e.type) {
+        case SDL_WINDOWEVENT:
+            if ((window = FindBySdlId(e.window.windowID))) DispatchWindowEvent(window, e.window);
+            break;
+        case SDL_MOUSEMOTION:
+            if ((window = FindBySdlId(e.motion.windowID)) && window->manager) {
+                const POINT pt{e.motion.x, e.motion.y};
+                window->manager->OnMouseMove(pt);
+                UpdateCursor(window, pt);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button == SDL_BUTTON_LEFT && (window = FindBySdlId(e.button.windowID)) &&
+                window->manager) {
+                const POINT pt{e.button.x, e.button.y};
+                // Where the window system honours the hit test it never sends these
+                // presses; elsewhere the border and the caption still take no clicks.
+                if (window->manager->HitTest(pt) == HTCLIENT) window->manager->OnLButtonDown(pt);
+            }
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button == SDL_BUTTON_LEFT && (window = FindBySdlId(e.button.windowID)) &&
+                window->manager)
+                window->manager->OnLButtonUp(POINT{e.button.x, e.button.y});
+            break;
+        case SDL_KEYDOWN:
+            if ((window = FindBySdlId(e.key.windowID)) && !window->destroyed) {
+                if (e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT)) {
+                    // Alt+F4 closes the window also where no window manager does it.
+                    WindowAccess::Send(window->owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+                } else if (UINT vk = VirtualKey(e.key.keysym.sym); vk && window->manager) {
+                    window->manager->OnKeyDown(vk);
+                }
+            }
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+void PaintAll() {
+    for (HWND window : LiveWindows()) window->PaintDirty();
+}
+
+int64_t NextTimerIn(uint64_t now) {
+    int64_t next = -1;
+    for (HWND window : LiveWindows()) {
+        const int64_t in = window->NextTimerIn(now);
+        if (in >= 0 && (next < 0 || in < next)) next = in;
+    }
+    return next;
+}
+
+void FireTimers() {
+    const uint64_t now = SDL_GetTicks64();
+    for (HWND window : LiveWindows())
+        if (IsLiveWindow(window)) window->FireDueTimers(now);
+}
+
+// Dispatches what is queued now; false when WM_QUIT was met.
+bool DrainQueue() {
+    SDL_Event e;
+    bool running = true;
+    while (running && SDL_PollEvent(&e)) running = Dispatch(e);
+    return running;
+}
+
+}  // namespace
+
+bool StartVideo() {
+    // The software renderer: GL costs time and memory at start and buys nothing here.
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    if (!SDL_WasInit(SDL_INIT_VIDEO) && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (g_postedEvent.load() == 0) {
+        const Uint32 type = SDL_RegisterEvents(1);
+        if (type == static_cast<Uint32>(-1)) return false;
+        g_postedEvent = type;
+    }
+    IMG_Init(IMG_INIT_PNG);
+    return true;
+}
+
+HWND CreateNativeWindow(CWindowWnd* owner, const std::wstring& title, const std::wstring& className,
+                        int x, int y, int cx, int cy) {
+    if (!StartVideo()) return nullptr;
+    auto window = std::make_unique<HWND__>();
+    window->owner = owner;
+    window->window = SDL_CreateWindow(ToUtf8(title).c_str(), x, y, std::max(cx, 1), std::max(cy, 1),
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    if (!window->window) return nullptr;
+    SetX11WindowClass(window->window, ToUtf8(className));
+    window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
+    if (!window->renderer) return nullptr;
+    window->render =
+        std::make_unique<SdlRender>(window->renderer, CPaintManagerUI::GetResourceDll());
+    SetWindowIconFromModule(window->window, CPaintManagerUI::GetResourceDll());
+    SDL_SetWindowHitTest(window->window, HitTestCallback, window.get());  // not everywhere
+
+    HWND hwnd = window.release();
+    Registry& r = Windows();
+    {
+        std::lock_guard<std::mutex> lock(r.mutex);
+        hwnd->serial = r.nextSerial++;
+        r.live.insert(hwnd);
+        r.bySerial[hwnd->serial] = hwnd;
+    }
+    r.bySdlId[SDL_GetWindowID(hwnd->window)] = hwnd;
+    return hwnd;
+}
+
+void AttachManager(HWND window, CPaintManagerUI* manager) {
+    if (!IsLiveWindow(window)) return;
+    window->manager = manager;
+    window->InvalidateAll();
+}
+
+bool IsLiveWindow(HWND window) {
+    if (!window) return false;
+    Registry& r = Windows();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.live.count(window) != 0;
+}
+
+bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    Uint32 serial = 0;
+    {
+        Registry& r = Windows();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        if (!window || !r.live.count(window)) return false;
+        serial = window->serial;
+    }
+    SDL_Event e{};
+    e.type = g_postedEvent.load();
+    e.user.windowID = serial;
+    e.user.code = static_cast<Sint32>(message);
+    e.user.data1 = reinterpret_cast<void*>(wParam);
+    e.user.data2 = reinterpret_cast<void*>(lParam);
+    return e.type != 0 && SDL_PushEvent(&e) == 1;
+}
+
+// The end of a window: WM_DESTROY while it still exists, then the window and its renderer
+// go, then OnFinalMessage. The handle stays valid memory (marked destroyed) so that a
+// manager or a late message holding it finds a dead window, not freed memory.
+bool DestroyNativeWindow(HWND window) {
+    if (!IsLiveWindow(window) || window->destroyed) return false;
+    window->destroyed = true;  // a second DestroyWindow from inside OnDestroy does nothing
+    WindowAccess::Send(window->owner, WM_DESTROY, 0, 0);
+    {
+        Registry& r = Windows();
+        std::lock_guard<std::mutex> lock(r.mutex);
+        r.live.erase(window);
+        r.bySerial.erase(window->serial);
+    }
+    Windows().bySdlId.erase(SDL_GetWindowID(window->window));
+    window->manager = nullptr;
+    window->shadow.reset();
+    window->render.reset();
+    SDL_DestroyRenderer(window->renderer);
+    window->renderer = nullptr;
+    SDL_DestroyWindow(window->window);
+    window->window = nullptr;
+    CWindowWnd* owner = window->owner;
+    WindowAccess::Detach(owner);
+    WindowAccess::Final(owner, window);
+    return true;
+}
+
+}  // namespace toolkit
+
+// ---- The loop -------------------------------------------------------------------------------
+
+void CPaintManagerUI::MessageLoop() {
+    using namespace toolkit;
+    for (;;) {
+        if (g_quitPosted.exchange(false)) return;
+        // Without a window nothing can end the loop any more: it returns instead.
+        if (!AnyLiveWindow()) return;
+        PaintAll();
+        const int64_t wait = NextTimerIn(SDL_GetTicks64());
+        SDL_Event e;
+        int got =
+            wait < 0 ? SDL_WaitEvent(&e)
+                     : SDL_WaitEventTimeout(&e, static_cast<int>(std::min<int64_t>(wait, 1 << 30)));
+        bool running = true;
+        if (got) running = Dispatch(e);
+        if (running) running = DrainQueue();
+        if (!running) {
+            g_quitPosted = false;
+            return;
+        }
+        FireTimers();
+    }
+}
+
+void CPaintManagerUI::ProcessPendingMessages() {
+    using namespace toolkit;
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
+    SDL_PumpEvents();
+    // A WM_QUIT met here is taken off the queue, as a peek would.
+    if (!DrainQueue()) g_quitPosted = false;
+    FireTimers();
+    PaintAll();
+}
+
+// ---- user32 stand-ins ----------------------------------------------------------------------
+
+BOOL ShowWindow(HWND window, int showCommand) {
+    if (!toolkit::IsLiveWindow(window) || window->destroyed) return FALSE;
+    const bool wasVisible = (SDL_GetWindowFlags(window->window) & SDL_WINDOW_SHOWN) != 0;
+    switch (showCommand) {
+        case SW_HIDE:
+            SDL_HideWindow(window->window);
+            break;
+        case SW_MINIMIZE:
+            SDL_MinimizeWindow(window->window);
+            break;
+        case SW_RESTORE:
+        case SW_SHOWNORMAL:
+            SDL_ShowWindow(window->window);
+            SDL_RestoreWindow(window->window);
+            SDL_RaiseWindow(window->window);
+            break;
+        case SW_SHOW:
+        default:
+            SDL_ShowWindow(window->window);
+            break;
+    }
+    if (window->shadow) window->shadow->Follow();
+    window->InvalidateAll();
+    return wasVisible ? TRUE : FALSE;
+}
+
+BOOL DestroyWindow(HWND window) { return toolkit::DestroyNativeWindow(window) ? TRUE : FALSE; }
+
+void PostQuitMessage(int) {
+    // Queued behind what is posted already, and it wakes a loop asleep in SDL_WaitEvent.
+    SDL_Event e{};
+    e.type = toolkit::g_postedEvent.load();
+    e.user.code = WM_QUIT;
+    if (e.type == 0 || SDL_PushEvent(&e) != 1) toolkit::g_quitPosted = true;
+}
+
+BOOL PostMessageW(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    return toolkit::PostToWindow(window, message, wParam, lParam) ? TRUE : FALSE;
+}

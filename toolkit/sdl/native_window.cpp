@@ -1,0 +1,105 @@
+#include "native_window.h"
+
+#include <algorithm>
+
+#include "UIModel.h"
+#include "shadow_x11.h"
+
+namespace {
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+}  // namespace
+
+HWND__::HWND__() = default;
+
+HWND__::~HWND__() {
+    shadow.reset();
+    render.reset();
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
+}
+
+RECT HWND__::ClientRect() const {
+    int w = 0, h = 0;
+    if (window) SDL_GetWindowSize(window, &w, &h);
+    return {0, 0, w, h};
+}
+
+void HWND__::Invalidate(const RECT& rect) {
+    if (destroyed) return;
+    const RECT r = Intersect(rect, ClientRect());
+    if (IsEmpty(r)) return;
+    if (!hasDirty_) {
+        dirty_ = r;
+        hasDirty_ = true;
+    } else {
+        dirty_ = {std::min(dirty_.left, r.left), std::min(dirty_.top, r.top),
+                  std::max(dirty_.right, r.right), std::max(dirty_.bottom, r.bottom)};
+    }
+}
+
+void HWND__::InvalidateAll() { Invalidate(ClientRect()); }
+
+void HWND__::PaintDirty() {
+    if (!hasDirty_) return;
+    hasDirty_ = false;
+    if (destroyed || !manager || !render || !renderer) return;
+    const RECT r = Intersect(dirty_, ClientRect());
+    if (IsEmpty(r)) return;
+    const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+
+    // What lies under the root's background: opaque black, as an empty window shows.
+    SDL_RenderSetClipRect(renderer, &area);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderFillRect(renderer, &area);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+
+    render->BeginPaint(r);
+    manager->Paint(*render, r);
+    render->EndPaint();
+    SDL_RenderFlush(renderer);
+    // Only the repainted part goes to the screen.
+    SDL_UpdateWindowSurfaceRects(window, &area, 1);
+}
+
+void HWND__::SetTimer(CControlUI* control, UINT id, UINT elapseMs) {
+    if (destroyed) return;
+    Timer& timer = timers_[{control, id}];
+    timer.period = std::max<UINT>(elapseMs, 1);
+    timer.due = SDL_GetTicks64() + timer.period;
+}
+
+void HWND__::KillTimer(CControlUI* control, UINT id) { timers_.erase({control, id}); }
+
+int64_t HWND__::NextTimerIn(uint64_t now) const {
+    if (timers_.empty() || destroyed) return -1;
+    // A minimised window shows nothing, so its animations wait.
+    if (window && (SDL_GetWindowFlags(window) & SDL_WINDOW_MINIMIZED)) return -1;
+    uint64_t due = UINT64_MAX;
+    for (const auto& [key, timer] : timers_) due = std::min(due, timer.due);
+    return due <= now ? 0 : static_cast<int64_t>(due - now);
+}
+
+void HWND__::FireDueTimers(uint64_t now) {
+    if (destroyed || !manager || NextTimerIn(now) != 0) return;
+    // Collected first: a handler may set or kill timers.
+    std::vector<std::pair<CControlUI*, UINT>> due;
+    for (auto& [key, timer] : timers_) {
+        if (timer.due > now) continue;
+        due.push_back(key);
+        // Late ticks are not made up: the next one is a full period away.
+        timer.due += timer.period;
+        if (timer.due <= now) timer.due = now + timer.period;
+    }
+    for (const auto& [control, id] : due) {
+        if (destroyed) return;
+        if (timers_.count({control, id})) manager->OnTimer(control, id);
+    }
+}

@@ -1,0 +1,290 @@
+#include "sdl_render.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "font_lookup.h"
+#include "gif_frames.h"
+#include "resource_bytes.h"
+#include "text_utf8.h"
+
+namespace toolkit {
+namespace {
+
+// The layout names faces as Chinese Windows does; fontconfig picks the packaged match.
+constexpr const char* kFontLanguage = "zh-cn";
+// Rendered texts kept for reuse; a window shows a few dozen at most.
+constexpr size_t kTextCacheLimit = 128;
+
+std::wstring PictureKey(const std::wstring& res, const std::wstring& restype) {
+    std::wstring key;
+    for (wchar_t c : restype) key += static_cast<wchar_t>(std::towlower(c));
+    return key + L":" + res;
+}
+
+SDL_Rect ToSdl(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
+
+RECT Intersect(const RECT& a, const RECT& b) {
+    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+            std::min(a.bottom, b.bottom)};
+}
+
+bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+SDL_Surface* ToArgb(SDL_Surface* surface) {
+    if (!surface || surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    return converted;
+}
+
+void PrepareTexture(SDL_Texture* texture) {
+    SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+}
+
+}  // namespace
+
+SdlRender::SdlRender(SDL_Renderer* renderer, HINSTANCE module)
+    : renderer_(renderer), module_(module) {
+    if (!TTF_WasInit()) TTF_Init();
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+SdlRender::~SdlRender() {
+    ClearTextCache();
+    for (auto& [key, picture] : pictures_) {
+        if (picture.texture) SDL_DestroyTexture(picture.texture);
+        if (picture.surface) SDL_FreeSurface(picture.surface);
+    }
+    for (auto& [key, animation] : animations_) {
+        if (animation.texture) SDL_DestroyTexture(animation.texture);
+        if (animation.frames) IMG_FreeAnimation(animation.frames);
+    }
+    for (Font& font : fonts_)
+        if (font.font) TTF_CloseFont(font.font);
+}
+
+void SdlRender::BeginPaint(const RECT& rect) {
+    paint_ = rect;
+    painting_ = true;
+}
+
+void SdlRender::EndPaint() {
+    painting_ = false;
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+bool SdlRender::SetClip(const RECT& clip) {
+    RECT r = painting_ ? Intersect(clip, paint_) : clip;
+    if (IsEmpty(r)) return false;
+    SDL_Rect sdl = ToSdl(r);
+    SDL_RenderSetClipRect(renderer_, &sdl);
+    return true;
+}
+
+// ---- Fonts and text ----------------------------------------------------------------------
+
+void SdlRender::SetFonts(const std::vector<TFontInfo>& fonts) {
+    bool same = fonts.size() == fontInfo_.size();
+    for (size_t i = 0; same && i < fonts.size(); ++i)
+        same = fonts[i].face == fontInfo_[i].face && fonts[i].size == fontInfo_[i].size &&
+               fonts[i].bold == fontInfo_[i].bold;
+    if (same) return;
+    ClearTextCache();
+    for (Font& font : fonts_)
+        if (font.font) TTF_CloseFont(font.font);
+    fontInfo_ = fonts;
+    fonts_.assign(fonts.size(), Font{});
+}
+
+TTF_Font* SdlRender::OpenFont(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= fonts_.size()) return nullptr;
+    Font& slot = fonts_[index];
+    if (slot.tried) return slot.font;
+    slot.tried = true;
+    const TFontInfo& info = fontInfo_[index];
+    FontFile file;
+    if (!FindFontFile(info.face, kFontLanguage, info.bold, &file)) return nullptr;
+    // The layout's size is the character height in pixels: at 72 dpi a point is a pixel.
+    slot.font = TTF_OpenFontIndex(file.path.c_str(), std::max(1, info.size), file.index);
+    if (!slot.font) return nullptr;
+    if (info.bold && !file.boldFace) TTF_SetFontStyle(slot.font, TTF_STYLE_BOLD);
+    TTF_SetFontHinting(slot.font, TTF_HINTING_LIGHT);
+    return slot.font;
+}
+
+int SdlRender::GetFontLineHeight(int font) {
+    if (TTF_Font* f = OpenFont(font)) return TTF_FontHeight(f);
+    if (font >= 0 && static_cast<size_t>(font) < fontInfo_.size()) return fontInfo_[font].size;
+    return 12;
+}
+
+void SdlRender::ClearTextCache() {
+    for (auto& [key, text] : texts_)
+        if (text.texture) SDL_DestroyTexture(text.texture);
+    texts_.clear();
+}
+
+const SdlRender::CachedText* SdlRender::RenderText(const std::wstring& text, int font, DWORD color,
+                                                   int wrapWidth, UINT format) {
+    const std::string utf8 = ToUtf8(text);
+    std::string key = utf8;
+    key += '\0';
+    key += std::to_string(font) + ":" + std::to_string(color & 0xFFFFFF) + ":" +
+           std::to_string(wrapWidth) + ":" + std::to_string(format);
+    auto it = texts_.find(key);
+    if (it != texts_.end()) return &it->second;
+
+    TTF_Font* f = OpenFont(font);
+    if (!f) return nullptr;
+    // Text takes the colour's red, green and blue; its alpha is not applied.
+    const SDL_Color c{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
+                      static_cast<Uint8>(color), 255};
+    SDL_Surface* surface = nullptr;
+    if (wrapWidth > 0) {
+        TTF_SetFontWrappedAlign(f, (format & DT_CENTER)  ? TTF_WRAPPED_ALIGN_CENTER
+                                   : (format & DT_RIGHT) ? TTF_WRAPPED_ALIGN_RIGHT
+                                                         : TTF_WRAPPED_ALIGN_LEFT);
+        surface = TTF_RenderUTF8_Blended_Wrapped(f, utf8.c_str(), c, wrapWidth);
+    } else {
+        surface = TTF_RenderUTF8_Blended(f, utf8.c_str(), c);
+    }
+    if (!surface) return nullptr;
+    CachedText entry;
+    entry.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+    entry.width = surface->w;
+    entry.height = surface->h;
+    SDL_FreeSurface(surface);
+    if (!entry.texture) return nullptr;
+    SDL_SetTextureBlendMode(entry.texture, SDL_BLENDMODE_BLEND);
+    if (texts_.size() >= kTextCacheLimit) ClearTextCache();
+    return &texts_.emplace(std::move(key), entry).first->second;
+}
+
+void SdlRender::DrawText(const std::wstring& text, int font, DWORD color, const RECT& rect,
+                         UINT format, const RECT& clip) {
+    if (text.empty() || IsEmpty(rect)) return;
+    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    const bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
+    const CachedText* rendered = RenderText(text, font, color, wrap ? width : 0, format);
+    if (!rendered) return;
+
+    int x = rect.left;
+    if (format & DT_CENTER)
+        x = rect.left + (width - rendered->width) / 2;
+    else if (format & DT_RIGHT)
+        x = rect.right - rendered->width;
+    int y = rect.top;
+    if (format & DT_VCENTER) y = rect.top + (height - rendered->height) / 2;
+
+    // Text never leaves its rectangle: a text too long for its label is cut at the edges.
+    if (!SetClip(Intersect(clip, rect))) return;
+    const SDL_Rect dst{x, y, rendered->width, rendered->height};
+    SDL_RenderCopy(renderer_, rendered->texture, nullptr, &dst);
+}
+
+// ---- Pictures -----------------------------------------------------------------------------
+
+SdlRender::Picture& SdlRender::FindPicture(const std::wstring& res, const std::wstring& restype) {
+    const std::wstring key = PictureKey(res, restype);
+    auto it = pictures_.find(key);
+    if (it != pictures_.end()) return it->second;
+    Picture picture;
+    if (Bytes bytes = ResourceBytes(module_, res, restype)) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
+        picture.surface = ToArgb(rw ? IMG_Load_RW(rw, 1) : nullptr);
+    }
+    return pictures_.emplace(key, picture).first->second;
+}
+
+bool SdlRender::GetImageSize(const std::wstring& res, const std::wstring& restype, SIZE* size) {
+    const Picture& picture = FindPicture(res, restype);
+    if (!picture.surface) return false;
+    if (size) *size = {picture.surface->w, picture.surface->h};
+    return true;
+}
+
+void SdlRender::DrawImage(const std::wstring& res, const std::wstring& restype, const RECT& source,
+                          const RECT& dest, const RECT& clip) {
+    if (IsEmpty(source) || IsEmpty(dest)) return;
+    Picture& picture = FindPicture(res, restype);
+    if (!picture.surface) return;
+    if (!picture.texture) {
+        picture.texture = SDL_CreateTextureFromSurface(renderer_, picture.surface);
+        if (!picture.texture) return;
+        PrepareTexture(picture.texture);
+    }
+    if (!SetClip(clip)) return;
+    const SDL_Rect src = ToSdl(source), dst = ToSdl(dest);
+    SDL_RenderCopy(renderer_, picture.texture, &src, &dst);
+}
+
+// ---- Animations ---------------------------------------------------------------------------
+
+SdlRender::Animation& SdlRender::FindAnimation(const std::wstring& res,
+                                               const std::wstring& restype) {
+    const std::wstring key = PictureKey(res, restype);
+    auto it = animations_.find(key);
+    if (it != animations_.end()) return it->second;
+    Animation animation;
+    if (Bytes bytes = ResourceBytes(module_, res, restype)) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
+        animation.frames = rw ? IMG_LoadAnimation_RW(rw, 1) : nullptr;
+        if (animation.frames && animation.frames->count > 0) {
+            for (int i = 0; i < animation.frames->count; ++i)
+                animation.frames->frames[i] = ToArgb(animation.frames->frames[i]);
+            // The decoder turns a delay of one hundredth into 100 ms; the file's own
+            // delays are read here so every frame keeps its time.
+            animation.delays = ReadGifFrameDelays(bytes.data, bytes.size);
+            if (static_cast<int>(animation.delays.size()) != animation.frames->count) {
+                animation.delays.assign(animation.frames->delays,
+                                        animation.frames->delays + animation.frames->count);
+                for (int& d : animation.delays)
+                    if (d <= 0) d = 100;
+            }
+        } else if (animation.frames) {
+            IMG_FreeAnimation(animation.frames);
+            animation.frames = nullptr;
+        }
+    }
+    return animations_.emplace(key, std::move(animation)).first->second;
+}
+
+int SdlRender::GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) {
+    const Animation& animation = FindAnimation(res, restype);
+    return animation.frames ? animation.frames->count : 0;
+}
+
+int SdlRender::GetAnimationFrameDelay(const std::wstring& res, const std::wstring& restype,
+                                      int frame) {
+    const Animation& animation = FindAnimation(res, restype);
+    if (frame < 0 || static_cast<size_t>(frame) >= animation.delays.size()) return 100;
+    return animation.delays[frame];
+}
+
+void SdlRender::DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,
+                                   const RECT& dest, const RECT& clip) {
+    Animation& animation = FindAnimation(res, restype);
+    if (!animation.frames || frame < 0 || frame >= animation.frames->count || IsEmpty(dest)) return;
+    SDL_Surface* surface = animation.frames->frames[frame];
+    if (!surface) return;
+    if (!animation.texture) {
+        // One texture per animation, refilled when the frame changes: the frames stay
+        // decoded once, in the decoder's surfaces.
+        animation.texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                              animation.frames->w, animation.frames->h);
+        if (!animation.texture) return;
+        PrepareTexture(animation.texture);
+    }
+    if (animation.uploaded != frame) {
+        SDL_UpdateTexture(animation.texture, nullptr, surface->pixels, surface->pitch);
+        animation.uploaded = frame;
+    }
+    if (!SetClip(clip)) return;
+    const SDL_Rect dst = ToSdl(dest);
+    SDL_RenderCopy(renderer_, animation.texture, nullptr, &dst);
+}
+
+}  // namespace toolkit

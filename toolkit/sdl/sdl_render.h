@@ -1,0 +1,82 @@
+// IRender over an SDL software renderer: the same code draws into a window's surface and,
+// for tests, into an off-screen surface. Pictures and animations are decoded once, from the
+// module's resources, and kept for the renderer's life.
+#pragma once
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "UIRender.h"
+
+namespace toolkit {
+
+class SdlRender : public IRender {
+public:
+    SdlRender(SDL_Renderer* renderer, HINSTANCE module);
+    ~SdlRender() override;
+    SdlRender(const SdlRender&) = delete;
+    SdlRender& operator=(const SdlRender&) = delete;
+
+    // Everything drawn until EndPaint stays inside `rect` (the part being repainted).
+    void BeginPaint(const RECT& rect);
+    void EndPaint();
+
+    void SetFonts(const std::vector<TFontInfo>& fonts) override;
+    int GetFontLineHeight(int font) override;
+    bool GetImageSize(const std::wstring& res, const std::wstring& restype, SIZE* size) override;
+    void DrawImage(const std::wstring& res, const std::wstring& restype, const RECT& source,
+                   const RECT& dest, const RECT& clip) override;
+    void DrawText(const std::wstring& text, int font, DWORD color, const RECT& rect, UINT format,
+                  const RECT& clip) override;
+    int GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) override;
+    int GetAnimationFrameDelay(const std::wstring& res, const std::wstring& restype,
+                               int frame) override;
+    void DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,
+                            const RECT& dest, const RECT& clip) override;
+
+private:
+    struct Picture {
+        SDL_Surface* surface = nullptr;  // null: missing or not decodable (remembered)
+        SDL_Texture* texture = nullptr;
+    };
+    struct Animation {
+        IMG_Animation* frames = nullptr;  // null: missing or not decodable (remembered)
+        std::vector<int> delays;          // milliseconds
+        SDL_Texture* texture = nullptr;   // holds the frame last drawn
+        int uploaded = -1;
+    };
+    struct Font {
+        TTF_Font* font = nullptr;
+        bool tried = false;
+    };
+    struct CachedText {
+        SDL_Texture* texture = nullptr;
+        int width = 0, height = 0;
+    };
+
+    Picture& FindPicture(const std::wstring& res, const std::wstring& restype);
+    Animation& FindAnimation(const std::wstring& res, const std::wstring& restype);
+    TTF_Font* OpenFont(int index);
+    const CachedText* RenderText(const std::wstring& text, int font, DWORD color, int wrapWidth,
+                                 UINT format);
+    // Sets the renderer's clip to clip ∩ the part being painted; false when that is empty.
+    bool SetClip(const RECT& clip);
+    void ClearTextCache();
+
+    SDL_Renderer* renderer_;
+    HINSTANCE module_;
+    std::vector<TFontInfo> fontInfo_;
+    std::vector<Font> fonts_;
+    std::map<std::wstring, Picture> pictures_;
+    std::map<std::wstring, Animation> animations_;
+    std::map<std::string, CachedText> texts_;
+    RECT paint_{};
+    bool painting_ = false;
+};
+
+}  // namespace toolkit

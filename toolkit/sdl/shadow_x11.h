@@ -1,0 +1,48 @@
+// The drop shadow: a separate, click-through ARGB window kept just below the main window
+// and a few pixels larger. It needs a compositing manager to be seen as a shadow, so it is
+// made only where one runs (the X server's _NET_WM_CM_S<screen> selection has an owner).
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "windows.h"
+
+namespace toolkit {
+
+struct ShadowStyle {
+    int size = 3;  // how far it reaches beyond the window's edge
+    POINT offset{0, 0};
+    DWORD color = 0x333333;  // red, green and blue; alpha unused
+    int darkness = 150;      // opacity right at the window's edge, of 255
+};
+
+class Shadow {
+public:
+    // Null off X11, without a compositing manager, or for a size of 0 or less.
+    static std::unique_ptr<Shadow> Create(SDL_Window* owner, const ShadowStyle& style);
+    // Whether the running X server has a compositing manager.
+    static bool CompositorRunning(SDL_Window* window);
+    ~Shadow();
+
+    // Puts the shadow where the window is now, shown or hidden as the window is.
+    void Follow();
+
+private:
+    struct X11;
+    Shadow(SDL_Window* owner, const ShadowStyle& style, std::unique_ptr<X11> x11);
+    void Paint(int width, int height);
+
+    SDL_Window* owner_;
+    ShadowStyle style_;
+    std::unique_ptr<X11> x11_;
+    int paintedWidth_ = 0, paintedHeight_ = 0;
+    bool mapped_ = false;
+};
+
+// Opacity (0..255) of the shadow at `distance` pixels outside the window's edge, for a
+// shadow reaching `size` pixels: `darkness` at the edge, fading to nothing past `size`.
+int ShadowAlpha(int distance, int size, int darkness);
+
+}  // namespace toolkit

@@ -1,0 +1,55 @@
+#include "window_icon.h"
+
+#include <SDL_image.h>
+
+#include "resource_bytes.h"
+
+namespace toolkit {
+namespace {
+
+constexpr int kIconGroup = 108;
+constexpr size_t kGroupHeaderBytes = 6;  // reserved, type, count
+constexpr size_t kGroupEntryBytes = 14;
+
+unsigned Word(const unsigned char* p) { return p[0] | (p[1] << 8); }
+
+// The icon id of the group's 256 × 256 entry (width and height bytes 0), deepest colour
+// first; 0 when the group has none.
+int LargestIconId(const Bytes& group) {
+    if (group.size < kGroupHeaderBytes || Word(group.data + 2) != 1) return 0;
+    const size_t count = Word(group.data + 4);
+    if (group.size < kGroupHeaderBytes + count * kGroupEntryBytes) return 0;
+    int best = 0;
+    unsigned bestBits = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* entry = group.data + kGroupHeaderBytes + i * kGroupEntryBytes;
+        const unsigned bits = Word(entry + 6);
+        const int id = static_cast<int>(Word(entry + 12));
+        if (entry[0] == 0 && entry[1] == 0 && id != 0 && (best == 0 || bits > bestBits)) {
+            best = id;
+            bestBits = bits;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+void SetWindowIconFromModule(SDL_Window* window, HINSTANCE module) {
+    const int id = LargestIconId(ResourceBytes(module, kIconGroup, RT_GROUP_ICON));
+    if (id == 0) return;
+    Bytes image = ResourceBytes(module, id, RT_ICON);
+    if (!image) return;
+    SDL_RWops* rw = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
+    // The large entry is stored as PNG; anything else isn't read.
+    if (!rw || !IMG_isPNG(rw)) {
+        if (rw) SDL_RWclose(rw);
+        return;
+    }
+    if (SDL_Surface* icon = IMG_Load_RW(rw, 1)) {
+        SDL_SetWindowIcon(window, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+}  // namespace toolkit
