@@ -1,0 +1,66 @@
+// Shared fixture pieces for the engine tests: a decoder folder in a temporary prefix.
+#pragma once
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "temp_wine_prefix.h"
+
+// The decoder folder as the window names it, and where it lies in the prefix.
+constexpr char kDecoderFolder[] = "C:\\Users\\Public\\rurez";
+constexpr char kDecoderHostFolder[] = "users/Public/rurez";
+
+// The twelve decoder files, relative to the decoder folder, in the order they are checked.
+inline const std::vector<std::string>& DecoderFiles() {
+    static const std::vector<std::string> files = {
+        "RevavirOdavIV.dll",       "pncrt.dll",           "Rpl/Codecs/14_43260.dll",
+        "Rpl/Codecs/28_83260.dll", "Rpl/Codecs/atrc.dll", "Rpl/Codecs/cook.dll",
+        "Rpl/Codecs/dnet3260.dll", "Rpl/Codecs/drv2.dll", "Rpl/Codecs/drvc.dll",
+        "Rpl/Codecs/raac.dll",     "Rpl/Codecs/ralf.dll", "Rpl/Codecs/sipr.dll"};
+    return files;
+}
+
+// Writes the twelve decoder files below the Linux folder `root`.
+inline void InstallDecoders(const std::string& root) {
+    TempWinePrefix::MakeDirs(root + "/Rpl/Codecs");
+    for (const std::string& file : DecoderFiles()) {
+        TempWinePrefix::WriteFile(root + "/" + file, "decoder " + file);
+    }
+}
+
+// Every entry below a Linux folder (links not followed) with what it holds: a file's
+// content, a link's target, or "<dir>". Used to show that a tree was left untouched.
+inline void SnapshotInto(const std::string& root, const std::string& below,
+                         std::map<std::string, std::string>& out) {
+    DIR* dir = opendir((root + below).c_str());
+    if (!dir) return;
+    while (dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string relative = below + "/" + name;
+        const std::string path = root + relative;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        if (S_ISLNK(st.st_mode)) {
+            char target[4096];
+            ssize_t n = readlink(path.c_str(), target, sizeof target);
+            out[relative] = "-> " + std::string(target, n > 0 ? n : 0);
+        } else if (S_ISDIR(st.st_mode)) {
+            out[relative] = "<dir>";
+            SnapshotInto(root, relative, out);
+        } else {
+            out[relative] = TempWinePrefix::ReadFile(path);
+        }
+    }
+    closedir(dir);
+}
+
+inline std::map<std::string, std::string> Snapshot(const std::string& root) {
+    std::map<std::string, std::string> out;
+    SnapshotInto(root, "", out);
+    return out;
+}

@@ -1,0 +1,247 @@
+// Restore and the folder listing it works from, on a decoder folder in a temporary prefix.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Detection.h"
+#include "FolderTree.h"
+#include "Helper.h"
+#include "engine_fixture.h"
+
+namespace {
+
+struct Call {
+    int current;
+    int total;
+    std::string name;
+    bool operator==(const Call& other) const {
+        return current == other.current && total == other.total && name == other.name;
+    }
+};
+
+void PrintTo(const Call& call, std::ostream* out) {
+    *out << "(" << call.current << ", " << call.total << ", \"" << call.name << "\")";
+}
+
+// Calls numbered 1..n of total n, named as given.
+std::vector<Call> Numbered(const std::vector<std::string>& names) {
+    std::vector<Call> calls;
+    for (size_t i = 0; i < names.size(); ++i) {
+        calls.push_back(Call{static_cast<int>(i + 1), static_cast<int>(names.size()), names[i]});
+    }
+    return calls;
+}
+
+class RestoreTest : public ::testing::Test {
+public:
+    RestoreTest() { prefix_.emplace(); }
+    // Starts over on a new prefix, for the cases of a table.
+    void FreshPrefix() { prefix_.emplace(); }
+
+    std::string Host(const std::string& below = "") const {
+        return prefix_->HostPath(std::string(kDecoderHostFolder) +
+                                 (below.empty() ? "" : "/" + below));
+    }
+    std::string Outside(const std::string& below = "") const {
+        return prefix_->HostPath("outside" + (below.empty() ? "" : "/" + below));
+    }
+
+    // Runs a restore of the decoder folder on this thread; `during` sees every call as it is
+    // made, before the next item is handled.
+    std::vector<Call> Restore(std::function<void(const Call&)> during = nullptr) {
+        std::vector<Call> calls;
+        CHelper engine;
+        engine.Restore(kDecoderFolder, [&](int current, int total, std::string name) {
+            calls.push_back(Call{current, total, name});
+            if (during) during(calls.back());
+        });
+        return calls;
+    }
+
+    std::optional<TempWinePrefix> prefix_;  // emplace removes the old prefix first
+};
+
+// The calls for the installed layout, deepest first. The platform lists names in
+// case-insensitive order (pncrt.dll, RevavirOdavIV.dll, Rpl), so pncrt.dll, listed first, is
+// the last to go.
+const std::vector<Call> kInstalledLayoutCalls = Numbered({
+    ".\\Rpl\\Codecs\\sipr.dll",
+    ".\\Rpl\\Codecs\\ralf.dll",
+    ".\\Rpl\\Codecs\\raac.dll",
+    ".\\Rpl\\Codecs\\drvc.dll",
+    ".\\Rpl\\Codecs\\drv2.dll",
+    ".\\Rpl\\Codecs\\dnet3260.dll",
+    ".\\Rpl\\Codecs\\cook.dll",
+    ".\\Rpl\\Codecs\\atrc.dll",
+    ".\\Rpl\\Codecs\\28_83260.dll",
+    ".\\Rpl\\Codecs\\14_43260.dll",
+    ".\\Rpl\\Codecs",
+    ".\\Rpl",
+    ".\\RevavirOdavIV.dll",
+    ".\\pncrt.dll",
+});
+
+TEST_F(RestoreTest, InstalledLayoutGoesDeepestFirstAndLeavesTheEmptyFolder) {
+    InstallDecoders(Host());
+
+    EXPECT_EQ(Restore(), kInstalledLayoutCalls);
+
+    EXPECT_TRUE(TempWinePrefix::Exists(Host()));
+    EXPECT_TRUE(Snapshot(Host()).empty());
+    DetectionResult after = DetectInstallation(kDecoderFolder);
+    EXPECT_TRUE(after.found);
+    EXPECT_FALSE(after.complete);
+}
+
+TEST_F(RestoreTest, ReadOnlyCodecStaysWithItsFoldersAndEveryCallIsMade) {
+    InstallDecoders(Host());
+    ASSERT_EQ(chmod(Host("Rpl/Codecs/cook.dll").c_str(), 0444), 0);
+
+    EXPECT_EQ(Restore(), kInstalledLayoutCalls);
+
+    std::map<std::string, std::string> left = Snapshot(Host());
+    std::map<std::string, std::string> expected = {
+        {"/Rpl", "<dir>"},
+        {"/Rpl/Codecs", "<dir>"},
+        {"/Rpl/Codecs/cook.dll", "decoder Rpl/Codecs/cook.dll"}};
+    EXPECT_EQ(left, expected);
+}
+
+TEST_F(RestoreTest, FoldersWithNothingToRemoveMakeNoCall) {
+    struct Case {
+        const char* what;
+        std::function<void(RestoreTest&)> setUp;
+    };
+    const Case cases[] = {
+        {"missing", [](RestoreTest&) {}},
+        {"empty", [](RestoreTest& t) { TempWinePrefix::MakeDirs(t.Host()); }},
+        {"a file", [](RestoreTest& t) { TempWinePrefix::WriteFile(t.Host(), "not a folder"); }},
+        {"only dot-folders",
+         [](RestoreTest& t) {
+             TempWinePrefix::MakeDirs(t.Host(".git/objects"));
+             TempWinePrefix::WriteFile(t.Host(".git/objects/1"), "kept");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FreshPrefix();
+        c.setUp(*this);
+        const std::map<std::string, std::string> before = Snapshot(prefix_->Root());
+        EXPECT_TRUE(Restore().empty());
+        EXPECT_EQ(Snapshot(prefix_->Root()), before);
+        EXPECT_TRUE(ListFolderTree(kDecoderFolder).empty());
+    }
+    // An empty folder string names no folder: without a drive, its pattern would list the
+    // root of the current one. (Only listed here: a restore of it must never be tried.)
+    EXPECT_TRUE(ListFolderTree("").empty());
+}
+
+TEST_F(RestoreTest, DotFoldersSurviveUncountedAndDotFilesGo) {
+    TempWinePrefix::MakeDirs(Host(".svn"));
+    TempWinePrefix::WriteFile(Host(".svn/entries"), "kept");
+    TempWinePrefix::MakeDirs(Host("Rpl/.cache"));
+    TempWinePrefix::WriteFile(Host("Rpl/.cache/x"), "kept too");
+    TempWinePrefix::WriteFile(Host(".hidden"), "goes");
+    TempWinePrefix::WriteFile(Host("Rpl/.x"), "goes");
+
+    // Rpl still holds its dot-folder, so it stays, but its call is made.
+    EXPECT_EQ(Restore(), Numbered({".\\Rpl\\.x", ".\\Rpl", ".\\.hidden"}));
+
+    std::map<std::string, std::string> expected = {{"/.svn", "<dir>"},
+                                                   {"/.svn/entries", "kept"},
+                                                   {"/Rpl", "<dir>"},
+                                                   {"/Rpl/.cache", "<dir>"},
+                                                   {"/Rpl/.cache/x", "kept too"}};
+    EXPECT_EQ(Snapshot(Host()), expected);
+}
+
+TEST_F(RestoreTest, LinksAreListedAndRemovedWithoutTouchingTheirTargets) {
+    TempWinePrefix::MakeDirs(Outside("deep"));
+    TempWinePrefix::WriteFile(Outside("secret.txt"), "outside");
+    TempWinePrefix::WriteFile(Outside("deep/more.txt"), "outside too");
+    const auto outsideBefore = Snapshot(Outside());
+    TempWinePrefix::MakeDirs(Host("Rpl"));
+    ASSERT_EQ(symlink(Outside().c_str(), Host("Rpl/outlink").c_str()), 0);
+    ASSERT_EQ(symlink(Outside("secret.txt").c_str(), Host("filelink").c_str()), 0);
+
+    const std::string folder = kDecoderFolder;
+    std::vector<FolderEntry> listing = ListFolderTree(folder);
+    ASSERT_EQ(listing.size(), 3u);
+    EXPECT_EQ(listing[0].path, folder + "\\filelink");
+    EXPECT_EQ(listing[0].kind, 0);
+    EXPECT_EQ(listing[1].path, folder + "\\Rpl");
+    EXPECT_EQ(listing[1].kind, 16);
+    EXPECT_EQ(listing[2].path, folder + "\\Rpl\\outlink");
+    EXPECT_EQ(listing[2].kind, 16);
+
+    EXPECT_EQ(Restore(), Numbered({".\\Rpl\\outlink", ".\\Rpl", ".\\filelink"}));
+
+    EXPECT_TRUE(Snapshot(Host()).empty());
+    EXPECT_EQ(Snapshot(Outside()), outsideBefore);
+}
+
+// A listed folder swapped for a link to an outside folder while the run goes on: the
+// deletions meant for the listed content must not land in the outside folder.
+TEST_F(RestoreTest, FolderSwappedForALinkDuringTheRunKeepsTheOutsideIntact) {
+    for (const std::string swapped : {"Rpl/Codecs", "Rpl"}) {
+        SCOPED_TRACE(swapped);
+        FreshPrefix();
+        InstallDecoders(Host());
+        // The outside folder holds the same names the swapped folder held.
+        std::map<std::string, std::string> listed = Snapshot(Host(swapped));
+        TempWinePrefix::MakeDirs(Outside());
+        for (const auto& [path, content] : listed) {
+            if (content == "<dir>") {
+                TempWinePrefix::MakeDirs(Outside() + path);
+            } else {
+                TempWinePrefix::WriteFile(Outside() + path, "outside " + path);
+            }
+        }
+        const auto outsideBefore = Snapshot(Outside());
+
+        const std::string moved = prefix_->HostPath("moved");
+        std::vector<Call> calls = Restore([&](const Call& call) {
+            if (call.current != 1) return;
+            ASSERT_EQ(rename(Host(swapped).c_str(), moved.c_str()), 0);
+            ASSERT_EQ(symlink(Outside().c_str(), Host(swapped).c_str()), 0);
+        });
+
+        EXPECT_EQ(calls, kInstalledLayoutCalls);
+        EXPECT_EQ(Snapshot(Outside()), outsideBefore);
+        // The link itself went; the folder moved away is outside as well and keeps its files.
+        struct stat st;
+        EXPECT_NE(lstat(Host(swapped).c_str(), &st), 0);
+        EXPECT_EQ(Snapshot(moved).size(), listed.size() - 1);  // only sipr.dll went, first
+    }
+}
+
+TEST_F(RestoreTest, ItemsBeyondThePathLimitAreLeftAloneButStillCalled) {
+    // "C:\Users\Public\rurez" is 21 characters; below a 200-character folder, a name of 50
+    // makes a path of 273, beyond the 259 a path buffer holds.
+    const std::string longFolder(200, 'd');
+    const std::string longName(50, 'f');
+    const std::string longSubfolder(50, 'e');
+    TempWinePrefix::MakeDirs(Host(longFolder + "/" + longSubfolder));
+    TempWinePrefix::WriteFile(Host(longFolder + "/" + longSubfolder + "/x"), "not listed");
+    TempWinePrefix::WriteFile(Host(longFolder + "/" + longName), "too deep");
+    TempWinePrefix::WriteFile(Host(longFolder + "/s"), "goes");
+
+    // The subfolder beyond the limit counts, but nothing inside it is listed.
+    EXPECT_EQ(Restore(), Numbered({".\\" + longFolder + "\\s", "", "", ".\\" + longFolder}));
+
+    std::map<std::string, std::string> expected = {
+        {"/" + longFolder, "<dir>"},
+        {"/" + longFolder + "/" + longSubfolder, "<dir>"},
+        {"/" + longFolder + "/" + longSubfolder + "/x", "not listed"},
+        {"/" + longFolder + "/" + longName, "too deep"}};
+    EXPECT_EQ(Snapshot(Host()), expected);
+}
+
+}  // namespace
