@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "shellapi.h"
+#include "Detection.h"
 #include "Helper.h"
 #include "RunLink.h"
 

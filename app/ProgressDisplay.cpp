@@ -10,6 +10,7 @@
 
 #include "Cp936Text.h"
 #include "MainDlgTesting.h"
+#include "Operation.h"
 #include "RunLink.h"
 #include "Settings.h"
 

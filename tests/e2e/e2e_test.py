@@ -1,0 +1,289 @@
+#!/usr/bin/python3
+"""The real program as a user meets it: started in an X server (run it under
+tests/support/run-in-x11), driven with xdotool at the places of the window's skin, watched
+through screenshots and through the files it leaves on a temporary Wine prefix.
+
+What a screenshot shows is told apart by comparing it with off-screen renders of the same
+window in the states expected (sonvira_e2e_render), so the test reads pages and label texts
+from pixels only; the program under test has no test hooks at all."""
+
+import argparse
+import getpass
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+from PIL import Image, ImageChops, ImageGrab, ImageStat
+
+REPAIR_PREFIX = "正在进行修复：释放"
+RESTORE_PREFIX = "正在进行还原：删除"
+# The payload's entries in archive order; a run shows every one but the last.
+ENTRIES = [
+    "RevavirOdavIV.dll", "pncrt.dll", "Rpl/", "Rpl/Codecs/",
+    "Rpl/Codecs/14_43260.dll", "Rpl/Codecs/28_83260.dll", "Rpl/Codecs/atrc.dll",
+    "Rpl/Codecs/cook.dll", "Rpl/Codecs/dnet3260.dll", "Rpl/Codecs/drv2.dll",
+    "Rpl/Codecs/drvc.dll", "Rpl/Codecs/raac.dll", "Rpl/Codecs/ralf.dll", "Rpl/Codecs/sipr.dll",
+]
+CODECS = [e for e in ENTRIES if not e.endswith("/")]
+# What a restore names: every item below the folder, relative to it.
+RESTORE_NAMES = [".\\" + e.rstrip("/").replace("/", "\\") for e in ENTRIES]
+
+# Places in the window (client pixels).
+STATUS_AREA = (0, 60, 458, 220)
+PROGRESS_ROW = (0, 220, 458, 250)
+WINDOW = (0, 0, 458, 358)
+STATUS_BUTTON = (229, 126)
+CLOSE_BUTTON = (447, 10)  # inside closebtn, clear of the sizing border
+AWAY = (1015, 760)         # a screen point off the window, so that nothing stays hot
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL:", message, flush=True)
+    return condition
+
+
+def xdotool(*args, timeout=20):
+    return subprocess.run(["xdotool", *map(str, args)], check=True, capture_output=True,
+                          text=True, timeout=timeout).stdout
+
+
+class Session:
+    """One start of the program, up to its end."""
+
+    def __init__(self, exe, env, log):
+        self.started = time.monotonic()
+        self.process = subprocess.Popen([exe], env=env, stdout=log, stderr=log)
+        ids = xdotool("search", "--sync", "--onlyvisible", "--class", "UIMainFrame").split()
+        self.window = ids[-1]
+        time.sleep(0.5)  # first frame
+        geometry = dict(line.split("=", 1) for line in
+                        xdotool("getwindowgeometry", "--shell", self.window).split())
+        self.origin = (int(geometry["X"]), int(geometry["Y"]))
+        self.size = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+
+    def click(self, point):
+        xdotool("mousemove", "--window", self.window, point[0], point[1], "click", "1",
+                "mousemove", AWAY[0], AWAY[1])
+
+    def shot(self):
+        screen = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB")
+        x, y = self.origin
+        return screen.crop((x, y, x + WINDOW[2], y + WINDOW[3]))
+
+    def wait_exit(self, timeout):
+        try:
+            return self.process.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+            return None
+
+
+def difference(a, b):
+    return sum(ImageStat.Stat(ImageChops.difference(a, b)).mean) / 3
+
+
+def closest(image, refs, region, names):
+    part = image.crop(region)
+    scored = sorted((difference(part, refs[n].crop(region)), n) for n in names)
+    return scored[0][1], scored[0][0]
+
+
+# A screenshot region "is" a reference when it is this close to it (mean per channel).
+SAME = 4.0
+
+
+def matches(image, refs, name, region):
+    d = difference(image.crop(region), refs[name].crop(region))
+    return d <= SAME, d
+
+
+def render_references(render_exe, folder):
+    states = [("start", 3, 0, ""), ("restart", 1, 0, ""), ("incomplete", 2, 0, ""),
+              ("repair-ready", 4, 1, ""), ("repair-done", 5, 2, ""),
+              ("restore-ready", 6, 3, ""), ("restore-done", 7, 4, "")]
+    states += [("repair-%d" % i, 4, 1, REPAIR_PREFIX + n) for i, n in enumerate(ENTRIES)]
+    states += [("restore-%d" % i, 6, 3, RESTORE_PREFIX + n) for i, n in enumerate(RESTORE_NAMES)]
+    text = "".join("%s %d %d %s\n" % s for s in states)
+    subprocess.run([render_exe, folder], input=text.encode(), check=True, timeout=60)
+    return {s[0]: Image.open(os.path.join(folder, s[0] + ".png")).convert("RGB") for s in states}
+
+
+def watch_run(session, refs, kind, out, limit=20.0):
+    """Samples the progress row until the finished page has shown for a while; returns the
+    label states seen, in order, without repeats."""
+    names = ["%s-%d" % (kind, i) for i in range(len(ENTRIES))] + [kind + "-ready", kind + "-done"]
+    seen = []
+    done_samples = 0
+    deadline = time.monotonic() + limit
+    frame = 0
+    while time.monotonic() < deadline and done_samples < 3:
+        image = session.shot()
+        name, d = closest(image, refs, PROGRESS_ROW, names)
+        if d > SAME:
+            name = "unknown"
+        if not seen or seen[-1] != name:
+            seen.append(name)
+            image.save(os.path.join(out, "%s-run-%02d-%s.png" % (kind, frame, name)))
+            frame += 1
+        done_samples = done_samples + 1 if name == kind + "-done" else 0
+        time.sleep(0.1)
+    return seen, image
+
+
+def codec_folder(prefix):
+    return os.path.join(prefix, "drive_c", "users", "Public", "rurez")
+
+
+def settings_file(prefix):
+    return os.path.join(prefix, "drive_c", "users", getpass.getuser(), "AppData", "Local",
+                        "sonvira", "config")
+
+
+def last_update(prefix):
+    try:
+        with open(settings_file(prefix), encoding="latin-1") as f:
+            for line in f:
+                key, _, value = line.strip().partition("=")
+                if key.strip().lower() == "lastupdate":
+                    return int(value.strip())
+    except (OSError, ValueError):
+        pass
+    return None
+
+
+def codecs_on_disk(prefix):
+    return [c for c in CODECS if os.path.isfile(os.path.join(codec_folder(prefix), c))]
+
+
+def make_prefix():
+    root = tempfile.mkdtemp(prefix="sonvira-e2e-prefix-")
+    for sub in ["users/Public", "users/%s/AppData/Local" % getpass.getuser(),
+                "Program Files/Common Files", "Program Files (x86)/Common Files"]:
+        os.makedirs(os.path.join(root, "drive_c", sub))
+    return root
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--render", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+
+    out = args.out
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(os.path.join(out, "references"))
+    refs = render_references(args.render, os.path.join(out, "references"))
+
+    prefix = make_prefix()
+    env = dict(os.environ, WINEPREFIX=prefix, HOME=prefix)
+    env.pop("SDL_VIDEODRIVER", None)
+    log = open(os.path.join(out, "program.log"), "w")
+    try:
+        # 1. First start: no decoder folder, no repair recorded.
+        s = Session(args.exe, env, log)
+        check(s.size == (458, 358), "window is %dx%d, not 458x358" % s.size)
+        image = s.shot()
+        image.save(os.path.join(out, "01-start.png"))
+        ok, d = matches(image, refs, "start", WINDOW)
+        check(ok, "first start does not show page 3 with day count 0 (difference %.2f)" % d)
+
+        # 2. Repair from the status button: the names go by in the label, then done.
+        t0 = int(time.time())
+        s.click(STATUS_BUTTON)
+        seen, image = watch_run(s, refs, "repair", out)
+        image.save(os.path.join(out, "02-repaired.png"))
+        print("repair showed:", " ".join(seen), flush=True)
+        shown = [n for n in seen if n.startswith("repair-") and n[7:].isdigit()]
+        order = [int(n[7:]) for n in shown]
+        # A busy machine may miss a name now and then; the order may never be wrong.
+        check(order == sorted(set(order)) and len(order) >= 11 and max(order) == 12,
+              "repair label did not show entries 1 to 13 in archive order: %s" % seen)
+        check("unknown" not in seen, "unrecognised label states during the repair: %s" % seen)
+        check(seen[-1] == "repair-done", "repair did not end on its finished text")
+        ok, d = matches(image, refs, "repair-done", STATUS_AREA)
+        check(ok, "repair did not end on the repair-finished page (difference %.2f)" % d)
+        check(len(codecs_on_disk(prefix)) == 12,
+              "repair left %d of 12 files" % len(codecs_on_disk(prefix)))
+        stamp = last_update(prefix)
+        check(stamp is not None and t0 <= stamp <= time.time() + 1,
+              "LastUpdate after the repair is %r" % stamp)
+
+        # 3. The close button ends the program with 0.
+        s.click(CLOSE_BUTTON)
+        check(s.wait_exit(10) == 0, "closebtn did not end the program with exit code 0")
+
+        # 4. Second start: found and complete, repaired today.
+        s = Session(args.exe, env, log)
+        image = s.shot()
+        image.save(os.path.join(out, "03-restart.png"))
+        ok, d = matches(image, refs, "restart", WINDOW)
+        check(ok, "second start does not show page 1 with day count 0 (difference %.2f)" % d)
+
+        # 5. Restore: the names go by, then done; the folder stays, empty.
+        s.click(STATUS_BUTTON)
+        seen, image = watch_run(s, refs, "restore", out)
+        image.save(os.path.join(out, "04-restored.png"))
+        print("restore showed:", " ".join(seen), flush=True)
+        shown = [n for n in seen if n.startswith("restore-") and n[8:].isdigit()]
+        check(len(shown) >= 11 and len(set(shown)) == len(shown),
+              "restore label did not show the items one after the other: %s" % seen)
+        check("unknown" not in seen, "unrecognised label states during the restore: %s" % seen)
+        check(seen[-1] == "restore-done", "restore did not end on its finished text")
+        ok, d = matches(image, refs, "restore-done", STATUS_AREA)
+        check(ok, "restore did not end on the restore-finished page (difference %.2f)" % d)
+        folder = codec_folder(prefix)
+        check(os.path.isdir(folder) and os.listdir(folder) == [],
+              "after the restore the folder holds %s" %
+              (os.listdir(folder) if os.path.isdir(folder) else "nothing (it is gone)"))
+        check(last_update(prefix) == stamp, "a restore changed LastUpdate")
+
+        # 6. Alt+F4 ends the program with 0.
+        xdotool("windowactivate", "--sync", s.window)
+        xdotool("key", "alt+F4")
+        check(s.wait_exit(10) == 0, "Alt+F4 did not end the program with exit code 0")
+
+        # 7. Third start (found, incomplete): close in the middle of a repair.
+        s = Session(args.exe, env, log)
+        image = s.shot()
+        ok, d = matches(image, refs, "incomplete", WINDOW)
+        check(ok, "third start does not show page 2 (difference %.2f)" % d)
+        s.click(STATUS_BUTTON)
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            name, d = closest(s.shot(), refs, PROGRESS_ROW, ["repair-%d" % i for i in range(14)])
+            if d <= SAME and int(name[7:]) >= 3:
+                break
+            time.sleep(0.05)
+        s.shot().save(os.path.join(out, "05-closing-during-repair.png"))
+        closed_at = time.monotonic()
+        s.click(CLOSE_BUTTON)
+        code = s.wait_exit(10)
+        took = time.monotonic() - closed_at
+        print("close during the run: exit code %r after %.2f s" % (code, took), flush=True)
+        check(code == 0, "closing during a run ended with exit code %r" % code)
+        check(took < 2.0, "closing during a run took %.2f s" % took)
+        left = len(codecs_on_disk(prefix))
+        check(0 < left < 12, "a repair closed part-way left %d of 12 files" % left)
+        check(last_update(prefix) == stamp, "a repair closed part-way changed LastUpdate")
+    finally:
+        log.close()
+        shutil.rmtree(prefix, ignore_errors=True)
+
+    if failures:
+        print("%d check(s) failed; screenshots in %s" % (len(failures), out))
+        return 1
+    print("all checks passed; screenshots in", out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
