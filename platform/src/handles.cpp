@@ -1,0 +1,40 @@
+#include "handles.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+namespace {
+
+std::mutex tableMutex;
+std::unordered_map<HANDLE, std::unique_ptr<HandleObject>>& Table() {
+    static auto* table = new std::unordered_map<HANDLE, std::unique_ptr<HandleObject>>();
+    return *table;
+}
+
+}  // namespace
+
+HANDLE RegisterHandle(std::unique_ptr<HandleObject> object) {
+    HANDLE handle = object.get();
+    std::lock_guard<std::mutex> lock(tableMutex);
+    Table()[handle] = std::move(object);
+    return handle;
+}
+
+HandleObject* LookupHandle(HANDLE handle, HandleObject::Kind kind) {
+    std::lock_guard<std::mutex> lock(tableMutex);
+    auto it = Table().find(handle);
+    if (it == Table().end() || it->second->kind != kind) return nullptr;
+    return it->second.get();
+}
+
+std::unique_ptr<HandleObject> UnregisterHandle(HANDLE handle, HandleObject::Kind kind) {
+    std::lock_guard<std::mutex> lock(tableMutex);
+    auto it = Table().find(handle);
+    if (it == Table().end() || it->second->kind != kind) return nullptr;
+    std::unique_ptr<HandleObject> object = std::move(it->second);
+    Table().erase(it);
+    return object;
+}
+
+}  // namespace platform

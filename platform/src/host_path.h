@@ -1,0 +1,65 @@
+// Where a Windows path lies on Linux.
+//
+// C: is the drive_c folder of the Wine prefix ($WINEPREFIX, else ~/.wine), read from the
+// environment on every call; Z: is "/"; a path without a drive is relative to the current
+// directory. "\" and "/" both separate. Each component matches an existing entry
+// case-insensitively (an exact match first); a missing one keeps its spelling.
+//
+// Paths are walked one folder handle at a time. A walk for a change refuses every symbolic
+// link below the drive root with ERROR_ACCESS_DENIED, so nothing is written or deleted
+// through a link even if a folder is swapped for one while the program works.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <string>
+#include <vector>
+
+#include "unique_fd.h"
+#include "windows.h"
+
+namespace platform {
+
+struct WindowsPath {
+    std::string root;                     // Linux folder of the drive, or "." (no drive)
+    std::vector<std::string> components;  // UTF-8, without "." and ".."; empty for the root
+};
+
+// Checks and splits a narrow path: null (ERROR_INVALID_PARAMETER), longer than 259
+// characters (ERROR_FILENAME_EXCED_RANGE), empty, network or unknown drive
+// (ERROR_PATH_NOT_FOUND), not code page 936 or holding a character Windows forbids in names
+// (ERROR_INVALID_NAME). Returns 0 or the error.
+DWORD ParseWindowsPath(const char* path, WindowsPath* out);
+
+// The Linux folder of drive C: right now.
+std::string DriveCRoot();
+
+enum class Walk { kRead, kChange };
+
+// The last component of a path: the folder that holds it, opened by the walk, and its name
+// as it exists or as spelled. For the drive root itself `name` is empty and `folder` is the
+// root.
+struct Located {
+    UniqueFd folder;
+    std::string name;
+    bool exists = false;
+    struct stat st {};     // lstat of the entry when it exists
+    std::string hostPath;  // the Linux path walked, ending in `name`
+};
+
+// Walks to the folder holding the last component. A missing folder on the way gives
+// ERROR_PATH_NOT_FOUND; a link on the way, for Walk::kChange, ERROR_ACCESS_DENIED.
+DWORD Locate(const WindowsPath& path, Walk walk, Located* out);
+DWORD Locate(const char* path, Walk walk, Located* out);
+
+// The matching entry of `folder` for `wanted`: itself when it exists, else the first
+// case-insensitive match in name order, else `wanted`.
+std::string MatchEntry(int folder, const std::string& wanted);
+
+// Maps errno of a file operation to a Win32 error code.
+DWORD ErrorFromErrno(int error);
+
+// Linux path of a located entry, following what it names, for tests and diagnostics.
+std::string HostPathOf(const char* path);
+
+}  // namespace platform

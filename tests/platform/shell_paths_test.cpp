@@ -1,0 +1,110 @@
+// Shell path helpers: relative paths, appending, trailing backslashes, all within MAX_PATH.
+#include <gtest/gtest.h>
+#include <string.h>
+
+#include <string>
+
+#include "shlwapi.h"
+#include "temp_wine_prefix.h"
+
+namespace {
+
+// A MAX_PATH buffer followed by guard bytes that must never change.
+struct GuardedPath {
+    char text[MAX_PATH];
+    char guard[16];
+    explicit GuardedPath(const std::string& start = "") {
+        memset(this, '#', sizeof *this);
+        strcpy(text, start.c_str());
+    }
+    bool GuardIntact() const {
+        for (char c : guard)
+            if (c != '#') return false;
+        return true;
+    }
+};
+
+TEST(ShellPathsTest, RelativePathTo) {
+    const DWORD dir = FILE_ATTRIBUTE_DIRECTORY, file = FILE_ATTRIBUTE_ARCHIVE;
+    struct Case {
+        const char* from;
+        DWORD fromAttributes;
+        const char* to;
+        const char* expected;  // null: the call fails
+    } cases[] = {
+        {"C:\\Users\\Public\\rurez", dir, "C:\\Users\\Public\\rurez\\Rpl\\Codecs\\cook.dll",
+         ".\\Rpl\\Codecs\\cook.dll"},
+        {"c:\\users\\PUBLIC\\Rurez\\", dir, "C:\\Users\\Public\\rurez\\Rpl", ".\\Rpl"},
+        {"C:\\Users\\Public\\rurez", dir, "C:\\Users\\Public\\rurez", "."},
+        {"C:\\Users\\Public\\rurez\\x.txt", file, "C:\\Users\\Public\\rurez\\y.txt", ".\\y.txt"},
+        {"C:\\a\\b", dir, "C:\\a\\c\\d", "..\\c\\d"},
+        {"C:\\a\\b\\c", dir, "C:\\a", "..\\.."},
+        {"C:\\a", dir, "D:\\a", nullptr},
+    };
+    for (const auto& c : cases) {
+        GuardedPath out("stale");
+        BOOL ok = PathRelativePathToA(out.text, c.from, c.fromAttributes, c.to, file);
+        EXPECT_EQ(ok != FALSE, c.expected != nullptr) << c.from << " -> " << c.to;
+        EXPECT_EQ(std::string(out.text), c.expected ? c.expected : "") << c.from << " -> " << c.to;
+    }
+    // A result longer than the buffer fails, and nothing is written past it.
+    std::string deep = "C:\\a\\" + std::string(200, 'x') + "\\" + std::string(50, 'y');
+    std::string up = "C:\\a\\" + std::string(120, 'b') +
+                     "\\c\\d\\e\\f\\g\\h\\i\\j\\k\\l\\m\\n\\o"
+                     "\\p\\q\\r\\s\\t\\u\\v\\w\\x\\y\\z\\1\\2\\3\\4\\5\\6\\7\\8\\9\\0";
+    GuardedPath out;
+    EXPECT_FALSE(PathRelativePathToA(out.text, up.c_str(), dir, deep.c_str(), file));
+    EXPECT_STREQ(out.text, "");
+    EXPECT_TRUE(out.GuardIntact());
+    EXPECT_FALSE(PathRelativePathToA(nullptr, "C:\\a", dir, "C:\\a\\b", file));
+}
+
+TEST(ShellPathsTest, AppendAndAddBackslashStayInsideTheBuffer) {
+    struct Case {
+        const char* path;
+        const char* more;
+        const char* expected;
+    } cases[] = {
+        {"C:\\a", "sonvira", "C:\\a\\sonvira"},
+        {"C:\\a\\", "config", "C:\\a\\config"},
+        {"C:\\a", "\\b", "C:\\a\\b"},
+        {"", "b", "b"},
+        {"C:\\a", "", "C:\\a"},
+        {"C:\\a", "D:\\b", "D:\\b"},
+        {"C:\\\x81\x5C", "b", "C:\\\x81\x5C\\b"},  // 乗 ends in the byte of "\"
+    };
+    for (const auto& c : cases) {
+        GuardedPath path(c.path);
+        EXPECT_TRUE(PathAppendA(path.text, c.more)) << c.path << " + " << c.more;
+        EXPECT_STREQ(path.text, c.expected);
+    }
+    std::string full(250, 'a');
+    GuardedPath path(full);
+    EXPECT_FALSE(PathAppendA(path.text, "0123456789"));
+    EXPECT_EQ(std::string(path.text), full);
+    EXPECT_TRUE(path.GuardIntact());
+
+    GuardedPath plain("C:\\a");
+    EXPECT_EQ(PathAddBackslashA(plain.text), plain.text + 5);  // the new end
+    EXPECT_STREQ(plain.text, "C:\\a\\");
+    EXPECT_EQ(PathAddBackslashA(plain.text), plain.text + 5);  // already there
+    GuardedPath dbcs("C:\\\x81\x5C");
+    PathAddBackslashA(dbcs.text);
+    EXPECT_STREQ(dbcs.text, "C:\\\x81\x5C\\");
+    GuardedPath longest(std::string(259, 'a'));
+    EXPECT_EQ(PathAddBackslashA(longest.text), nullptr);
+    EXPECT_EQ(strlen(longest.text), 259u);
+    EXPECT_TRUE(longest.GuardIntact());
+}
+
+TEST(ShellPathsTest, FileExistsForFilesAndFolders) {
+    TempWinePrefix prefix;
+    TempWinePrefix::WriteFile(prefix.HostPath("users/Public/f.dll"), "");
+    EXPECT_TRUE(PathFileExistsA("C:\\users\\Public\\F.DLL"));
+    EXPECT_TRUE(PathFileExistsA("C:\\Users\\Public"));
+    EXPECT_FALSE(PathFileExistsA("C:\\Users\\Public\\none"));
+    EXPECT_FALSE(PathFileExistsA(""));
+    EXPECT_FALSE(PathFileExistsA(nullptr));
+}
+
+}  // namespace
