@@ -1,0 +1,34 @@
+// A clickable control with an image for each state: normal, hot and pushed.
+#pragma once
+
+#include "UILabel.h"
+
+class CButtonUI : public CLabelUI {
+public:
+    enum State { STATE_NORMAL, STATE_HOT, STATE_PUSHED };
+
+    LPCWSTR GetClass() const override;
+    void SetAttribute(LPCWSTR name, LPCWSTR value) override;
+    // The font's line height plus 8.
+    int GetNaturalHeight() const override;
+    bool StopsCaptionDrag() const override;
+    bool IsClickable() const override;
+
+    // Hot: the pointer is over it. Pushed: the left button went down on it and the pointer
+    // is over it. Pushed wins over hot.
+    void SetHot(bool hot);
+    void SetPushed(bool pushed);
+    State GetState() const;
+    // The picture the current state shows: its own, or else the normal one.
+    const toolkit::ImageDescriptor& GetStateImage() const;
+
+protected:
+    void PaintSelf(IRender& render, const RECT& clip) override;
+
+private:
+    toolkit::ImageDescriptor m_normalImage;
+    toolkit::ImageDescriptor m_hotImage;
+    toolkit::ImageDescriptor m_pushedImage;
+    bool m_hot = false;
+    bool m_pushed = false;
+};

@@ -1,0 +1,193 @@
+#include "UIManager.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cwchar>
+#include <fstream>
+
+#include "UIValues.h"
+
+namespace {
+
+HINSTANCE g_instance = nullptr;
+
+// The resource named by a decimal number, of type "xml", from the toolkit's module.
+bool ReadLayoutResource(const std::wstring& source, const void** data, size_t* size) {
+    if (source.empty() || source.size() > 5) return false;
+    for (wchar_t c : source)
+        if (c < L'0' || c > L'9') return false;
+    const long number = std::wcstol(source.c_str(), nullptr, 10);
+    if (number < 1 || number > 0xFFFF) return false;
+    HMODULE module = CPaintManagerUI::GetResourceDll();
+    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(number), L"xml");
+    if (!resource) return false;
+    HGLOBAL loaded = LoadResource(module, resource);
+    const void* locked = loaded ? LockResource(loaded) : nullptr;
+    if (!locked) return false;
+    *data = locked;
+    *size = SizeofResource(module, resource);
+    return true;
+}
+
+// A layout file; one byte more than the limit is enough to refuse it.
+bool ReadLayoutFile(const std::wstring& source, std::string* bytes) {
+    if (source.empty()) return false;
+    std::ifstream in(toolkit::WideToUtf8(source), std::ios::binary);
+    if (!in) return false;
+    bytes->resize(CPaintManagerUI::kMaxLayoutBytes + 1);
+    in.read(&(*bytes)[0], static_cast<std::streamsize>(bytes->size()));
+    if (in.bad()) return false;
+    bytes->resize(static_cast<size_t>(in.gcount()));
+    return true;
+}
+
+}  // namespace
+
+CPaintManagerUI::CPaintManagerUI() = default;
+
+CPaintManagerUI::~CPaintManagerUI() {
+    // Controls still holding timers give them back while the host is there.
+    DetachTree();
+}
+
+void CPaintManagerUI::SetInstance(HINSTANCE instance) { g_instance = instance; }
+HINSTANCE CPaintManagerUI::GetInstance() { return g_instance; }
+HINSTANCE CPaintManagerUI::GetResourceDll() { return g_instance; }
+
+bool CPaintManagerUI::LoadLayout(const std::wstring& source, int kind) {
+    std::string bytes;
+    const void* data = nullptr;
+    size_t size = 0;
+    if (kind == LAYOUT_FROM_RESOURCES) {
+        if (!ReadLayoutResource(source, &data, &size)) return false;
+    } else {
+        if (!ReadLayoutFile(source, &bytes)) return false;
+        data = bytes.data();
+        size = bytes.size();
+    }
+    return LoadLayoutFromMemory(data, size);
+}
+
+bool CPaintManagerUI::LoadLayoutFromMemory(const void* data, size_t size) {
+    toolkit::LayoutDocument doc;
+    if (!toolkit::ReadLayout(data, size, kMaxLayoutBytes, &doc)) return false;
+    DetachTree();
+    m_window = doc.window;
+    m_fonts = std::move(doc.fonts);
+    m_defaultFont = doc.defaultFont;
+    m_root = doc.root.release();
+    // The window takes the layout's size at once.
+    if (m_window.initSize.cx > 0 && m_window.initSize.cy > 0) m_clientSize = m_window.initSize;
+    AttachTree();
+    return true;
+}
+
+SIZE CPaintManagerUI::GetInitSize() const { return m_window.initSize; }
+RECT CPaintManagerUI::GetSizeBox() const { return m_window.sizeBox; }
+RECT CPaintManagerUI::GetCaptionRect() const { return m_window.caption; }
+bool CPaintManagerUI::IsShadowShown() const { return m_window.showShadow; }
+int CPaintManagerUI::GetShadowSize() const { return m_window.shadowSize; }
+POINT CPaintManagerUI::GetShadowPosition() const { return m_window.shadowPosition; }
+DWORD CPaintManagerUI::GetShadowColor() const { return m_window.shadowColor; }
+const std::vector<TFontInfo>& CPaintManagerUI::GetFonts() const { return m_fonts; }
+int CPaintManagerUI::GetDefaultFont() const { return m_defaultFont; }
+
+int CPaintManagerUI::ResolveFont(int font) const {
+    if (font >= 0 && font < static_cast<int>(m_fonts.size())) return font;
+    return m_defaultFont;
+}
+
+void CPaintManagerUI::Init(IUIHost* host, IRender* render) {
+    m_host = host;
+    if (render && render != m_render) render->SetFonts(m_fonts);
+    m_render = render;
+    if (!m_root) return;
+    m_root->Visit([](CControlUI* c) {
+        c->OnAttach();
+        return false;
+    });
+    UpdateLayout();
+}
+
+IUIHost* CPaintManagerUI::GetHost() const { return m_host; }
+IRender* CPaintManagerUI::GetRender() const { return m_render; }
+
+void CPaintManagerUI::SetClientSize(int cx, int cy) {
+    m_clientSize = SIZE{std::max(0, cx), std::max(0, cy)};
+    UpdateLayout();
+    Invalidate(RECT{0, 0, m_clientSize.cx, m_clientSize.cy});
+}
+
+SIZE CPaintManagerUI::GetClientSize() const { return m_clientSize; }
+
+void CPaintManagerUI::UpdateLayout() {
+    // The root always fills the client area.
+    if (m_root) m_root->SetPos(RECT{0, 0, m_clientSize.cx, m_clientSize.cy});
+}
+
+CControlUI* CPaintManagerUI::GetRoot() const { return m_root; }
+
+CControlUI* CPaintManagerUI::FindControl(LPCWSTR name) const {
+    if (!m_root || !name || !*name) return nullptr;
+    CControlUI* found = nullptr;
+    m_root->Visit([&](CControlUI* c) {
+        if (c->GetName() == name) found = c;
+        return found != nullptr;
+    });
+    return found;
+}
+
+void CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
+    if (notifier &&
+        std::find(m_notifiers.begin(), m_notifiers.end(), notifier) == m_notifiers.end())
+        m_notifiers.push_back(notifier);
+}
+
+void CPaintManagerUI::RemoveNotifier(INotifyUI* notifier) {
+    m_notifiers.erase(std::remove(m_notifiers.begin(), m_notifiers.end(), notifier),
+                      m_notifiers.end());
+}
+
+void CPaintManagerUI::SendNotify(CControlUI* sender, LPCWSTR type, WPARAM wParam, LPARAM lParam) {
+    TNotifyUI msg;
+    msg.sType = type ? type : L"";
+    msg.pSender = sender;
+    msg.dwTimestamp = static_cast<DWORD>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                             std::chrono::steady_clock::now().time_since_epoch())
+                                             .count());
+    msg.ptMouse = m_lastMouse;
+    msg.wParam = wParam;
+    msg.lParam = lParam;
+    // A notifier may add or remove notifiers; those given at the start are told.
+    const std::vector<INotifyUI*> notifiers = m_notifiers;
+    for (INotifyUI* notifier : notifiers) notifier->Notify(msg);
+}
+
+void CPaintManagerUI::Invalidate(const RECT& rect) {
+    if (m_host && rect.left < rect.right && rect.top < rect.bottom) m_host->Invalidate(rect);
+}
+
+CControlUI* CPaintManagerUI::GetFocus() const { return m_focus; }
+CControlUI* CPaintManagerUI::GetHot() const { return m_hot; }
+
+void CPaintManagerUI::Paint(IRender& render, const RECT& dirty) {
+    if (m_root) m_root->DoPaint(render, dirty);
+}
+
+void CPaintManagerUI::AttachTree() {
+    if (!m_root) return;
+    m_root->SetManager(this, nullptr);
+    if (m_render) m_render->SetFonts(m_fonts);
+    m_root->Visit([](CControlUI* c) {
+        c->OnAttach();
+        return false;
+    });
+    UpdateLayout();
+    Invalidate(RECT{0, 0, m_clientSize.cx, m_clientSize.cy});
+}
+
+void CPaintManagerUI::DetachTree() {
+    m_hot = m_pressed = m_focus = nullptr;
+    delete m_root;
+    m_root = nullptr;
+}

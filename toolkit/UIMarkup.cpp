@@ -1,0 +1,124 @@
+#include "UIMarkup.h"
+
+#include <cstring>
+
+#include <pugixml.hpp>
+
+#include "UIButton.h"
+#include "UIContainer.h"
+#include "UIGifAnim.h"
+#include "UILabel.h"
+
+namespace toolkit {
+
+namespace {
+
+std::wstring Wide(const char* utf8) { return Utf8ToWide(utf8); }
+
+void ApplyWindowAttribute(const std::string& name, const std::wstring& value,
+                          WindowAttributes* window) {
+    if (name == "size") {
+        window->initSize = ParseSize(value);
+    } else if (name == "sizebox") {
+        window->sizeBox = ParseRect(value);
+    } else if (name == "caption") {
+        window->caption = ParseRect(value);
+    } else if (name == "showshadow") {
+        window->showShadow = ParseBool(value);
+    } else if (name == "shadowsize") {
+        const int size = ParseInt(value);
+        if (size >= -20 && size <= 20) window->shadowSize = size;
+    } else if (name == "shadowposition") {
+        const POINT at = ParsePoint(value);
+        if (at.x >= -20 && at.x <= 20 && at.y >= -20 && at.y <= 20) window->shadowPosition = at;
+    } else if (name == "shadowcolor") {
+        window->shadowColor = ParseColor(value);
+    }
+}
+
+// Fonts are numbered by their order; an "id" attribute has no say in it.
+void ReadFont(const pugi::xml_node& node, LayoutDocument* doc) {
+    TFontInfo font;
+    bool isDefault = false;
+    for (const pugi::xml_attribute& a : node.attributes()) {
+        const std::string name = a.name();
+        if (name == "name")
+            font.face = Wide(a.value());
+        else if (name == "size")
+            font.size = ParseInt(Wide(a.value()));
+        else if (name == "bold")
+            font.bold = ParseBool(Wide(a.value()));
+        else if (name == "default")
+            isDefault = ParseBool(Wide(a.value()));
+    }
+    if (isDefault) doc->defaultFont = static_cast<int>(doc->fonts.size());
+    doc->fonts.push_back(font);
+}
+
+// Builds the control of an element: first its children, then its attributes in the order
+// they are written. Null for an element the toolkit doesn't know.
+std::unique_ptr<CControlUI> BuildControl(const pugi::xml_node& node) {
+    std::unique_ptr<CControlUI> control = CreateControl(node.name());
+    if (!control) return nullptr;
+    if (auto* container = dynamic_cast<CContainerUI*>(control.get())) {
+        for (const pugi::xml_node& child : node.children()) {
+            if (child.type() != pugi::node_element) continue;
+            if (std::unique_ptr<CControlUI> built = BuildControl(child))
+                container->Add(built.release());
+        }
+    }
+    for (const pugi::xml_attribute& a : node.attributes())
+        control->SetAttribute(Wide(a.name()).c_str(), Wide(a.value()).c_str());
+    return control;
+}
+
+}  // namespace
+
+std::unique_ptr<CControlUI> CreateControl(const std::string& element) {
+    if (element == "VerticalLayout") return std::make_unique<CVerticalLayoutUI>();
+    if (element == "HorizontalLayout") return std::make_unique<CHorizontalLayoutUI>();
+    if (element == "TabLayout") return std::make_unique<CTabLayoutUI>();
+    if (element == "Label") return std::make_unique<CLabelUI>();
+    if (element == "Text") return std::make_unique<CTextUI>();
+    if (element == "Button") return std::make_unique<CButtonUI>();
+    if (element == "GifAnim") return std::make_unique<CGifAnimUI>();
+    if (element == "Control") return std::make_unique<CControlUI>();
+    return nullptr;
+}
+
+bool ReadLayout(const void* data, size_t size, size_t maxBytes, LayoutDocument* out) {
+    if (!data || !out || size > maxBytes) return false;
+    const char* text = static_cast<const char*>(data);
+    if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3, size -= 3;
+
+    // The default options leave out the declaration and comments, and the elements a
+    // comment encloses with them.
+    pugi::xml_document xml;
+    const pugi::xml_parse_result parsed =
+        xml.load_buffer(text, size, pugi::parse_default, pugi::encoding_utf8);
+    if (!parsed) return false;
+
+    pugi::xml_node window;
+    for (const pugi::xml_node& node : xml.children()) {
+        if (node.type() != pugi::node_element) continue;
+        if (window) return false;  // a document has one root element
+        window = node;
+    }
+    if (!window || std::strcmp(window.name(), "Window") != 0) return false;
+
+    LayoutDocument doc;
+    for (const pugi::xml_attribute& a : window.attributes())
+        ApplyWindowAttribute(a.name(), Wide(a.value()), &doc.window);
+    for (const pugi::xml_node& child : window.children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (std::strcmp(child.name(), "Font") == 0)
+            ReadFont(child, &doc);
+        else if (!doc.root)
+            doc.root = BuildControl(child);
+    }
+    if (!doc.root) return false;
+    *out = std::move(doc);
+    return true;
+}
+
+}  // namespace toolkit
