@@ -52,8 +52,7 @@ bool AddEntry(zipFile zip, const std::string& folder, const std::string& name, t
     bool isFolder = !name.empty() && name.back() == '/';
     std::vector<char> data;
     if (!isFolder && !ReadWhole(folder + "/" + name, data)) {
-        fprintf(stderr, "sonvira_pack_payload: cannot read %s/%s\n", folder.c_str(),
-                name.c_str());
+        fprintf(stderr, "sonvira_pack_payload: cannot read %s/%s\n", folder.c_str(), name.c_str());
         return false;
     }
     zip_fileinfo info;
@@ -65,9 +64,8 @@ bool AddEntry(zipFile zip, const std::string& folder, const std::string& name, t
     int method = isFolder ? 0 : Z_DEFLATED;
     int level = isFolder ? 0 : Z_BEST_COMPRESSION;
     int err = zipOpenNewFileInZip4(zip, name.c_str(), &info, ut.data(), ut.size(), ut.data(),
-                                   ut.size(), nullptr, method, level, 0, -MAX_WBITS,
-                                   DEF_MEM_LEVEL, Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByMsDos,
-                                   0);
+                                   ut.size(), nullptr, method, level, 0, -MAX_WBITS, DEF_MEM_LEVEL,
+                                   Z_DEFAULT_STRATEGY, nullptr, 0, kMadeByMsDos, 0);
     if (err == ZIP_OK && !data.empty())
         err = zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(data.size()));
     if (err == ZIP_OK) err = zipCloseFileInZip(zip);

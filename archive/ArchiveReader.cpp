@@ -1,0 +1,161 @@
+#include "ArchiveReader.h"
+
+#include <cstring>
+#include <vector>
+
+#include "ItemRecord.h"
+#include "ReaderInternal.h"
+
+namespace {
+
+const size_t kMaxStoredName = ARCHIVE_PATH_SIZE - 1;
+
+bool EndsInSeparator(const char* text) {
+    size_t length = strlen(text);
+    return length > 0 && (text[length - 1] == '\\' || text[length - 1] == '/');
+}
+
+// Copies folder with a separator appended when it has none; false when that doesn't fit.
+bool StoreFolder(const char* folder, char* out) {
+    size_t length = strlen(folder);
+    bool append = !EndsInSeparator(folder);
+    if (length + (append ? 1 : 0) > kMaxStoredName) return false;
+    memcpy(out, folder, length);
+    if (append) out[length++] = '\\';
+    out[length] = '\0';
+    return true;
+}
+
+// The local header, checked against the central entry by minizip when the entry is opened
+// raw, and its extra field.
+int32_t ReadLocalExtra(unzFile archive, std::vector<unsigned char>& extra) {
+    int method = 0, level = 0;
+    if (unzOpenCurrentFile2(archive, &method, &level, 1) != UNZ_OK) return ARCHIVE_ERR_CORRUPT;
+    int32_t result = ARCHIVE_OK;
+    int length = unzGetLocalExtrafield(archive, nullptr, 0);
+    if (length < 0) {
+        result = ARCHIVE_ERR_READ;
+    } else if (length > 0) {
+        extra.resize(static_cast<size_t>(length));
+        if (unzGetLocalExtrafield(archive, extra.data(), static_cast<unsigned>(length)) != length)
+            result = ARCHIVE_ERR_READ;
+    }
+    unzCloseCurrentFile(archive);
+    return result;
+}
+
+// The record's sizes are 32-bit, as the format's are.
+int32_t SizeField(uint64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+
+}  // namespace
+
+ArchiveReader::ArchiveReader() {
+    memset(&cachedItem, 0, sizeof cachedItem);
+    extractFolder[0] = '\0';
+    char current[ARCHIVE_PATH_SIZE];
+    DWORD length = GetCurrentDirectoryA(sizeof current, current);
+    if (length > 0 && length < sizeof current) StoreFolder(current, extractFolder);
+}
+
+ArchiveReader::~ArchiveReader() {
+    if (archive) unzClose(archive);
+}
+
+std::unique_ptr<ArchiveReader> OpenArchiveFromMemory(const void* data, uint32_t size) {
+    if (!data) return nullptr;
+    std::unique_ptr<ArchiveReader> reader(new ArchiveReader);
+    reader->source.data = static_cast<const unsigned char*>(data);
+    reader->source.size = size;
+    zlib_filefunc_def functions;
+    FillMemoryFunctions(&reader->source, &functions);
+    reader->archive = unzOpen2("memory", &functions);
+    if (!reader->archive) return nullptr;
+
+    unz_global_info64 global;
+    if (unzGetGlobalInfo64(reader->archive, &global) != UNZ_OK) return nullptr;
+    reader->itemCount =
+        global.number_entry > INT32_MAX ? INT32_MAX : static_cast<int32_t>(global.number_entry);
+    // unzOpen2 has gone to the first entry when there is one it can read.
+    reader->currentIndex = -1;
+    return reader;
+}
+
+int32_t SetExtractFolder(ArchiveReader* reader, const char* folder) {
+    if (!reader || !folder) return ARCHIVE_ERR_ARGUMENT;
+    char stored[ARCHIVE_PATH_SIZE];
+    if (!StoreFolder(folder, stored)) return ARCHIVE_ERR_ARGUMENT;
+    memcpy(reader->extractFolder, stored, sizeof stored);
+    return ARCHIVE_OK;
+}
+
+int32_t PositionOn(ArchiveReader* reader, int32_t index) {
+    if (reader->currentIndex < 0 || index < reader->currentIndex) {
+        if (unzGoToFirstFile(reader->archive) != UNZ_OK) {
+            reader->currentIndex = -1;
+            return ARCHIVE_ERR_CORRUPT;
+        }
+        reader->currentIndex = 0;
+    }
+    while (reader->currentIndex < index) {
+        // A central entry that can't be read ends the walk; the next call starts over.
+        if (unzGoToNextFile(reader->archive) != UNZ_OK) {
+            reader->currentIndex = -1;
+            return ARCHIVE_ERR_CORRUPT;
+        }
+        ++reader->currentIndex;
+    }
+    return ARCHIVE_OK;
+}
+
+int32_t GetArchiveItem(ArchiveReader* reader, int32_t index, ArchiveItem* item) {
+    if (!reader || !item || index < -1 || index >= reader->itemCount) return ARCHIVE_ERR_ARGUMENT;
+    if (index == -1) {
+        memset(item, 0, sizeof *item);
+        item->index = reader->itemCount;
+        return ARCHIVE_OK;
+    }
+    if (index == reader->cachedIndex) {
+        *item = reader->cachedItem;
+        return ARCHIVE_OK;
+    }
+    int32_t result = PositionOn(reader, index);
+    if (result != ARCHIVE_OK) return result;
+
+    unz_file_info64 info;
+    char stored[ARCHIVE_PATH_SIZE];
+    if (unzGetCurrentFileInfo64(reader->archive, &info, stored, sizeof stored, nullptr, 0, nullptr,
+                                0) != UNZ_OK)
+        return ARCHIVE_ERR_CORRUPT;
+    // A name that doesn't fit is refused rather than cut, which could make it another name.
+    if (info.size_filename > kMaxStoredName) return ARCHIVE_ERR_CORRUPT;
+    // minizip lets other methods through its header check and then hands out raw bytes.
+    if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
+        return ARCHIVE_ERR_CORRUPT;
+
+    std::vector<unsigned char> extra;
+    result = ReadLocalExtra(reader->archive, extra);
+    if (result != ARCHIVE_OK) return result;
+
+    ArchiveItem filled;
+    memset(&filled, 0, sizeof filled);
+    filled.index = index;
+    SanitiseStoredName(stored, filled.itemName, sizeof filled.itemName);
+    filled.attributes =
+        MapAttributes(static_cast<uint32_t>(info.version), static_cast<uint32_t>(info.external_fa));
+    ItemTimes times = MapTimes(static_cast<uint32_t>(info.dosDate), extra.data(), extra.size());
+    filled.accessTime = times.access;
+    filled.creationTime = times.creation;
+    filled.writeTime = times.write;
+    filled.compressedSize = SizeField(info.compressed_size);
+    filled.uncompressedSize = SizeField(info.uncompressed_size);
+
+    reader->cachedFacts.flags = static_cast<uint32_t>(info.flag);
+    reader->cachedFacts.method = static_cast<uint32_t>(info.compression_method);
+    reader->cachedFacts.crc = static_cast<uint32_t>(info.crc);
+    reader->cachedFacts.dosDateTime = static_cast<uint32_t>(info.dosDate);
+    reader->cachedFacts.uncompressedSize = info.uncompressed_size;
+    reader->cachedItem = filled;
+    reader->cachedIndex = index;
+    *item = filled;
+    return ARCHIVE_OK;
+}

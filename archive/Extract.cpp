@@ -1,0 +1,111 @@
+#include <cstdio>
+#include <cstring>
+
+#include "ArchiveReader.h"
+#include "ExtractTarget.h"
+#include "ReaderInternal.h"
+
+namespace {
+
+const size_t kMaxPath = ARCHIVE_PATH_SIZE - 1;
+const int kTempAttempts = 16;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Joins the parts into out; false (and nothing usable in out) when they don't fit.
+bool Join(char* out, const char* first, const char* second, const char* third = "") {
+    int length = snprintf(out, ARCHIVE_PATH_SIZE, "%s%s%s", first, second, third);
+    return length >= 0 && static_cast<size_t>(length) <= kMaxPath;
+}
+
+// The data is written to a new file beside the target, which replaces the target only once
+// it is complete: on every failure the target keeps its old state.
+HANDLE CreateTempBeside(ArchiveReader* reader, const char* folderPath, DWORD attributes,
+                        char* tempPath) {
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        char name[32];
+        snprintf(name, sizeof name, "~sv%08x.tmp", static_cast<unsigned>(reader->tempCounter++));
+        if (!Join(tempPath, folderPath, name)) return INVALID_HANDLE_VALUE;
+        HANDLE file =
+            CreateFileA(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+int32_t WriteItemFile(ArchiveReader* reader, const ArchiveItem& item, const char* folderPath,
+                      const char* outputPath) {
+    DWORD existing = GetFileAttributesA(outputPath);
+    if (existing != INVALID_FILE_ATTRIBUTES &&
+        (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return ARCHIVE_ERR_CREATE;
+
+    char tempPath[ARCHIVE_PATH_SIZE];
+    HANDLE file = CreateTempBeside(reader, folderPath, item.attributes, tempPath);
+    if (file == INVALID_HANDLE_VALUE) return ARCHIVE_ERR_CREATE;
+    int32_t result = CopyEntryData(reader, item, reader->cachedFacts, file);
+    CloseHandle(file);
+    if (result == ARCHIVE_OK && !MoveFileExA(tempPath, outputPath, MOVEFILE_REPLACE_EXISTING))
+        result = ARCHIVE_ERR_CREATE;
+    if (result != ARCHIVE_OK) DeleteFileA(tempPath);
+    return result;
+}
+
+}  // namespace
+
+void EnsureFolderPath(const char* root, const char* folder) {
+    if (root && GetFileAttributesA(root) == INVALID_FILE_ATTRIBUTES)
+        CreateDirectoryA(root, nullptr);
+    if (!folder || folder[0] == '\0' || HasParentComponent(folder)) return;
+
+    const char* last = nullptr;
+    for (const char* p = folder + 1; *p; ++p) {
+        if (IsSeparator(*p)) last = p;
+    }
+    if (last) {
+        size_t length = static_cast<size_t>(last - folder);
+        if (length > kMaxPath) return;
+        char parent[ARCHIVE_PATH_SIZE];
+        memcpy(parent, folder, length);
+        parent[length] = '\0';
+        EnsureFolderPath(root, parent);
+    }
+    char joined[ARCHIVE_PATH_SIZE];
+    if (!Join(joined, root ? root : "", folder)) return;
+    if (GetFileAttributesA(joined) == INVALID_FILE_ATTRIBUTES) CreateDirectoryA(joined, nullptr);
+}
+
+int32_t ExtractArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName) {
+    if (!reader || !targetName || index < 0 || index >= reader->itemCount)
+        return ARCHIVE_ERR_ARGUMENT;
+    int32_t result = PositionOn(reader, index);
+    ArchiveItem item;
+    if (result == ARCHIVE_OK) result = GetArchiveItem(reader, index, &item);
+    if (result != ARCHIVE_OK) return result;
+
+    char relative[ARCHIVE_PATH_SIZE];
+    if (!ResolveBelowFolder(reader->extractFolder, targetName, relative, sizeof relative))
+        return ARCHIVE_ERR_CREATE;
+
+    if (item.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        EnsureFolderPath(reader->extractFolder, relative);
+        return ARCHIVE_OK;
+    }
+
+    // Split just after the last separator: the folder part keeps it and may be empty.
+    size_t split = 0;
+    for (size_t i = 0; relative[i]; ++i) {
+        if (IsSeparator(relative[i])) split = i + 1;
+    }
+    if (relative[split] == '\0') return ARCHIVE_ERR_CREATE;  // no file name
+    char folderPart[ARCHIVE_PATH_SIZE];
+    memcpy(folderPart, relative, split);
+    folderPart[split] = '\0';
+
+    char folderPath[ARCHIVE_PATH_SIZE], outputPath[ARCHIVE_PATH_SIZE];
+    if (!Join(folderPath, reader->extractFolder, folderPart) ||
+        !Join(outputPath, reader->extractFolder, relative))
+        return ARCHIVE_ERR_CREATE;
+    EnsureFolderPath(reader->extractFolder, folderPart);
+    return WriteItemFile(reader, item, folderPath, outputPath);
+}

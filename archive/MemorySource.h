@@ -1,0 +1,16 @@
+// The archive's bytes as minizip reads them: a window on the caller's memory block, which
+// is neither copied nor owned.
+#pragma once
+
+#include <minizip/ioapi.h>
+
+#include <cstdint>
+
+struct MemorySource {
+    const unsigned char* data = nullptr;
+    uint32_t size = 0;
+    uint32_t position = 0;
+};
+
+// The input functions that make minizip read from source (open returns source itself).
+void FillMemoryFunctions(MemorySource* source, zlib_filefunc_def* functions);
