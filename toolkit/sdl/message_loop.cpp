@@ -314,6 +314,9 @@ bool DestroyNativeWindow(HWND window) {
         r.bySerial.erase(window->serial);
     }
     Windows().bySdlId.erase(SDL_GetWindowID(window->window));
+    // The manager outlives its window (it belongs to the window object): it lets go of the
+    // host and the render, and its animations stop their timers.
+    if (window->manager) window->manager->Init(nullptr, nullptr);
     window->manager = nullptr;
     window->shadow.reset();
     window->render.reset();

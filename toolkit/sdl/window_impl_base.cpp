@@ -19,10 +19,11 @@ namespace {
 WindowImplBase::WindowImplBase() = default;
 
 WindowImplBase::~WindowImplBase() {
-    // The manager goes with this object; the window must not reach it any more.
+    // The window goes with this object, without calling back into it; the manager is
+    // still alive here and lets go of the window.
     if (HWND window = m_hWnd) {
-        window->manager = nullptr;
         window->owner = nullptr;
+        m_hWnd = nullptr;
         DestroyWindow(window);
     }
 }

@@ -30,6 +30,7 @@ CWindowWnd::~CWindowWnd() {
     // calling back into the half-destroyed object.
     if (HWND window = m_hWnd) {
         window->owner = nullptr;
+        m_hWnd = nullptr;
         DestroyWindow(window);
     }
 }

@@ -1,0 +1,298 @@
+// Drawing through SdlRender into an off-screen surface: pictures (place, source part,
+// scaling, blending, clipping), text (colour, alignment, wrapping) and GIF timing.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "font_lookup.h"
+#include "gif_frames.h"
+#include "resource_module.h"
+#include "sdl_render.h"
+
+namespace {
+
+// PNG bytes of a surface, encoded by SDL_image.
+std::vector<unsigned char> EncodePng(SDL_Surface* surface) {
+    std::vector<unsigned char> buffer(1 << 20);
+    SDL_RWops* rw = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+    EXPECT_EQ(IMG_SavePNG_RW(surface, rw, 0), 0);
+    buffer.resize(static_cast<size_t>(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    return buffer;
+}
+
+SDL_Surface* MakeSurface(int w, int h) {
+    return SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+}
+
+void Put(SDL_Surface* s, int x, int y, Uint32 argb) {
+    static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] = argb;
+}
+
+Uint32 Get(SDL_Surface* s, int x, int y) {
+    return static_cast<Uint32*>(s->pixels)[y * (s->pitch / 4) + x] & 0xFFFFFF;
+}
+
+int Red(Uint32 c) { return (c >> 16) & 0xFF; }
+int Green(Uint32 c) { return (c >> 8) & 0xFF; }
+int Blue(Uint32 c) { return c & 0xFF; }
+
+// Test pictures, served as resources of a module of their own:
+//   "1": 4 × 4, left half opaque red, right half opaque blue
+//   "2": 2 × 1, black then white (for scaling)
+//   "3": 1 × 1, white at half opacity
+class Pictures {
+public:
+    Pictures() {
+        SDL_Surface* a = MakeSurface(4, 4);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) Put(a, x, y, x < 2 ? 0xFFFF0000 : 0xFF0000FF);
+        SDL_Surface* b = MakeSurface(2, 1);
+        Put(b, 0, 0, 0xFF000000);
+        Put(b, 1, 0, 0xFFFFFFFF);
+        SDL_Surface* c = MakeSurface(1, 1);
+        Put(c, 0, 0, 0x80FFFFFF);
+        SDL_Surface* all[] = {a, b, c};
+        for (int i = 0; i < 3; ++i) {
+            data_[i] = EncodePng(all[i]);
+            SDL_FreeSurface(all[i]);
+            entries_[i] = {L"PNG",
+                           0,
+                           static_cast<WORD>(i + 1),
+                           2052,
+                           data_[i].data(),
+                           data_[i].data() + data_[i].size()};
+        }
+        module_ = {entries_, 3};
+    }
+    HINSTANCE Module() { return ModuleFromResources(&module_); }
+
+private:
+    std::vector<unsigned char> data_[3];
+    ResourceEntry entries_[3];
+    ResourceModule module_;
+};
+
+class RenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        target_ = MakeSurface(100, 60);
+        SDL_FillRect(target_, nullptr, 0xFF000000);
+        renderer_ = SDL_CreateSoftwareRenderer(target_);
+        ASSERT_NE(renderer_, nullptr);
+        render_ = std::make_unique<toolkit::SdlRender>(renderer_, pictures_.Module());
+        render_->SetFonts({{L"微软雅黑", 20, false}, {L"微软雅黑", 13, true}});
+    }
+    void TearDown() override {
+        render_.reset();
+        SDL_DestroyRenderer(renderer_);
+        SDL_FreeSurface(target_);
+    }
+    void Flush() { SDL_RenderFlush(renderer_); }
+
+    // Bounds of the pixels brighter than black, or an empty rect.
+    RECT LitBounds() {
+        RECT r{1000, 1000, -1, -1};
+        for (int y = 0; y < target_->h; ++y)
+            for (int x = 0; x < target_->w; ++x)
+                if (Get(target_, x, y) != 0) {
+                    r.left = std::min<LONG>(r.left, x);
+                    r.top = std::min<LONG>(r.top, y);
+                    r.right = std::max<LONG>(r.right, x + 1);
+                    r.bottom = std::max<LONG>(r.bottom, y + 1);
+                }
+        return r;
+    }
+
+    Pictures pictures_;
+    SDL_Surface* target_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<toolkit::SdlRender> render_;
+    const RECT all_{0, 0, 100, 60};
+};
+
+TEST_F(RenderTest, ImageSizesAndMissingImages) {
+    SIZE size{};
+    EXPECT_TRUE(render_->GetImageSize(L"1", L"png", &size));  // type compared without case
+    EXPECT_EQ(size.cx, 4);
+    EXPECT_EQ(size.cy, 4);
+    EXPECT_FALSE(render_->GetImageSize(L"9", L"png", &size));
+    EXPECT_FALSE(render_->GetImageSize(L"x1", L"png", &size));
+    EXPECT_FALSE(render_->GetImageSize(L"1", L"", &size));
+    render_->DrawImage(L"9", L"png", {0, 0, 4, 4}, all_, all_);
+    Flush();
+    EXPECT_EQ(LitBounds().right, -1);
+}
+
+TEST_F(RenderTest, SourcePartLandsExactlyOnDest) {
+    // The right (blue) half of picture 1, scaled into 10,20 .. 30,30.
+    render_->DrawImage(L"1", L"png", {2, 0, 4, 4}, {10, 20, 30, 30}, all_);
+    Flush();
+    const RECT lit = LitBounds();
+    EXPECT_EQ(lit.left, 10);
+    EXPECT_EQ(lit.top, 20);
+    EXPECT_EQ(lit.right, 30);
+    EXPECT_EQ(lit.bottom, 30);
+    for (int x = 10; x < 30; ++x) EXPECT_EQ(Get(target_, x, 25), 0x0000FFu) << x;
+}
+
+TEST_F(RenderTest, ClipCutsTheImage) {
+    render_->DrawImage(L"1", L"png", {0, 0, 4, 4}, {0, 0, 40, 40}, {5, 5, 15, 12});
+    Flush();
+    const RECT lit = LitBounds();
+    EXPECT_EQ(lit.left, 5);
+    EXPECT_EQ(lit.top, 5);
+    EXPECT_EQ(lit.right, 15);
+    EXPECT_EQ(lit.bottom, 12);
+    // And the part being repainted cuts it as well.
+    SDL_FillRect(target_, nullptr, 0xFF000000);
+    render_->BeginPaint({0, 0, 8, 8});
+    render_->DrawImage(L"1", L"png", {0, 0, 4, 4}, {0, 0, 40, 40}, all_);
+    render_->EndPaint();
+    Flush();
+    EXPECT_EQ(LitBounds().right, 8);
+    EXPECT_EQ(LitBounds().bottom, 8);
+}
+
+TEST_F(RenderTest, ScalingIsLinearAndBlendingUsesAlpha) {
+    // Black|white stretched over 40 pixels: a ramp, not two hard blocks.
+    render_->DrawImage(L"2", L"png", {0, 0, 2, 1}, {0, 0, 40, 10}, all_);
+    Flush();
+    const int middle = Red(Get(target_, 20, 5));
+    EXPECT_GT(middle, 60);
+    EXPECT_LT(middle, 200);
+    EXPECT_LT(Red(Get(target_, 1, 5)), Red(Get(target_, 15, 5)));
+    EXPECT_LT(Red(Get(target_, 15, 5)), Red(Get(target_, 25, 5)));
+    // Half-transparent white over black comes out mid grey.
+    render_->DrawImage(L"3", L"png", {0, 0, 1, 1}, {50, 0, 60, 10}, all_);
+    Flush();
+    EXPECT_NEAR(Red(Get(target_, 55, 5)), 128, 3);
+}
+
+TEST_F(RenderTest, TextTakesColourWithoutAlphaAndItsAlignment) {
+    struct Case {
+        UINT format;
+        const char* name;
+    };
+    const RECT box{10, 10, 90, 50};
+    for (const Case& c : {Case{DT_LEFT | DT_SINGLELINE, "left"},
+                          Case{DT_CENTER | DT_VCENTER | DT_SINGLELINE, "centre"},
+                          Case{DT_RIGHT | DT_SINGLELINE, "right"}}) {
+        SCOPED_TRACE(c.name);
+        SDL_FillRect(target_, nullptr, 0xFF000000);
+        // Alpha 0 in the colour: text is still drawn, fully.
+        render_->DrawText(L"II", 0, 0x0000FF00, box, c.format, all_);
+        Flush();
+        const RECT lit = LitBounds();
+        ASSERT_GT(lit.right, lit.left);
+        int brightest = 0;
+        for (int y = lit.top; y < lit.bottom; ++y)
+            for (int x = lit.left; x < lit.right; ++x) {
+                const Uint32 p = Get(target_, x, y);
+                EXPECT_EQ(Red(p), 0);
+                EXPECT_EQ(Blue(p), 0);
+                brightest = std::max(brightest, Green(p));
+            }
+        EXPECT_GE(brightest, 250);
+        const int centreX = (lit.left + lit.right) / 2, centreY = (lit.top + lit.bottom) / 2;
+        if (c.format & DT_CENTER) {
+            EXPECT_NEAR(centreX, 50, 2);
+            EXPECT_NEAR(centreY, 30, 4);
+        } else if (c.format & DT_RIGHT) {
+            EXPECT_GE(lit.right, 86);
+            EXPECT_LE(lit.right, 90);
+            EXPECT_LT(lit.top, 20);  // at the top
+        } else {
+            EXPECT_GE(lit.left, 10);
+            EXPECT_LE(lit.left, 14);
+            EXPECT_LT(lit.top, 20);
+        }
+    }
+}
+
+TEST_F(RenderTest, TextIsCutAtItsRectangleAndWraps) {
+    const std::wstring longText = L"修复完成修复完成修复完成修复完成";
+    render_->DrawText(longText, 0, 0xFFFFFFFF, {20, 10, 60, 40}, DT_CENTER | DT_SINGLELINE, all_);
+    Flush();
+    RECT lit = LitBounds();
+    // Overflowing centred text is cut on both sides (a glyph gap may end a pixel short).
+    EXPECT_GE(lit.left, 20);
+    EXPECT_LE(lit.left, 22);
+    EXPECT_LE(lit.right, 60);
+    EXPECT_GE(lit.right, 58);
+
+    SDL_FillRect(target_, nullptr, 0xFF000000);
+    const int line = render_->GetFontLineHeight(0);
+    render_->DrawText(L"word word word word", 0, 0xFFFFFFFF, {0, 0, 70, 60}, DT_WORDBREAK, all_);
+    Flush();
+    lit = LitBounds();
+    EXPECT_LE(lit.right, 70);
+    EXPECT_GT(lit.bottom - lit.top, line);  // more than one line
+}
+
+TEST_F(RenderTest, FontsComeFromFontconfigWithPixelSizes) {
+    toolkit::FontFile file;
+    ASSERT_TRUE(toolkit::FindFontFile(L"微软雅黑", "zh-cn", false, &file));
+    EXPECT_FALSE(file.path.empty());
+    EXPECT_GE(file.index, 0);
+    // A size is the character height in pixels; the line is a little taller.
+    EXPECT_GE(render_->GetFontLineHeight(0), 20);
+    EXPECT_LE(render_->GetFontLineHeight(0), 30);
+    EXPECT_GE(render_->GetFontLineHeight(1), 13);
+    EXPECT_LT(render_->GetFontLineHeight(1), render_->GetFontLineHeight(0));
+}
+
+// A GIF of three white 1 × 1 frames with delays of 0, 1 and 3 hundredths.
+std::vector<unsigned char> ThreeFrameGif() {
+    std::vector<unsigned char> gif = {'G',  'I', 'F', '8', '9', 'a', 1,   0,   1,  0,
+                                      0x80, 0,   0,   0,   0,   0,   255, 255, 255};
+    for (int delay : {0, 1, 3}) {
+        const unsigned char frame[] = {0x21, 0xF9, 4, 0x08, static_cast<unsigned char>(delay),
+                                       0,    0,    0, 0x2C, 0,
+                                       0,    0,    0, 1,    0,
+                                       1,    0,    0, 2,    2,
+                                       0x4C, 0x01, 0};
+        gif.insert(gif.end(), std::begin(frame), std::end(frame));
+    }
+    gif.push_back(0x3B);
+    return gif;
+}
+
+TEST(GifFrames, DelaysAsTheFileGivesThem) {
+    const auto gif = ThreeFrameGif();
+    EXPECT_EQ(toolkit::ReadGifFrameDelays(gif.data(), gif.size()), (std::vector<int>{100, 10, 30}));
+    // Not a GIF, or cut short: nothing, or the frames that are whole.
+    const unsigned char png[] = {0x89, 'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(toolkit::ReadGifFrameDelays(png, sizeof png).empty());
+    EXPECT_EQ(toolkit::ReadGifFrameDelays(gif.data(), gif.size() - 10).size(), 2u);
+    EXPECT_TRUE(toolkit::ReadGifFrameDelays(gif.data(), 5).empty());
+}
+
+TEST(GifFrames, AnimationFromResources) {
+    auto gif = ThreeFrameGif();
+    ResourceEntry entry{L"PNG", 0, 7, 2052, gif.data(), gif.data() + gif.size()};
+    ResourceModule module{&entry, 1};
+    SDL_Surface* target = MakeSurface(8, 8);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    {
+        toolkit::SdlRender render(renderer, ModuleFromResources(&module));
+        EXPECT_EQ(render.GetAnimationFrameCount(L"7", L"PNG"), 3);
+        EXPECT_EQ(render.GetAnimationFrameDelay(L"7", L"PNG", 0), 100);
+        EXPECT_EQ(render.GetAnimationFrameDelay(L"7", L"PNG", 1), 10);
+        EXPECT_EQ(render.GetAnimationFrameDelay(L"7", L"PNG", 2), 30);
+        EXPECT_EQ(render.GetAnimationFrameCount(L"8", L"PNG"), 0);
+        // A frame is drawn scaled to its rectangle.
+        SDL_FillRect(target, nullptr, 0xFF000000);
+        render.DrawAnimationFrame(L"7", L"PNG", 1, {0, 0, 8, 8}, {0, 0, 8, 8});
+        SDL_RenderFlush(renderer);
+        EXPECT_EQ(Get(target, 4, 4), 0xFFFFFFu);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+}  // namespace

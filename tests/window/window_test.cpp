@@ -1,0 +1,407 @@
+// The real window on SDL's off-screen driver: the layout from the executable's resources,
+// drawn through the software renderer and read back from the window's surface; input and
+// posted messages go through the same queue as on screen.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "UIlib.h"
+#include "native_window.h"
+#include "resource_bytes.h"
+
+namespace {
+
+constexpr UINT WM_TEST_PING = WM_USER + 7;
+constexpr UINT WM_TEST_QUIT = WM_USER + 8;
+
+class TestWindow : public WindowImplBase {
+public:
+    explicit TestWindow(std::wstring source = L"133") : source_(std::move(source)) {}
+
+    std::vector<std::wstring> clicks;
+    std::vector<WPARAM> pings;
+    int initCalls = 0, destroyCalls = 0, finalCalls = 0;
+
+    CPaintManagerUI& Manager() { return m_PaintManager; }
+
+protected:
+    LPCWSTR GetWindowClassName() const override { return L"UIMainFrame"; }
+    std::wstring GetLayoutSource() override { return source_; }
+    UILayoutKind GetLayoutKind() const override { return LAYOUT_FROM_RESOURCES; }
+    void InitWindow() override {
+        ++initCalls;
+        CenterWindow();
+    }
+    void Notify(TNotifyUI& msg) override {
+        if (msg.sType == L"click" && msg.pSender) clicks.push_back(msg.pSender->GetName());
+        WindowImplBase::Notify(msg);
+    }
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) override {
+        ++destroyCalls;
+        PostQuitMessage(0);
+        handled = TRUE;
+        return 0;
+    }
+    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM, BOOL& handled) override {
+        if (message == WM_TEST_PING) {
+            pings.push_back(wParam);
+            handled = TRUE;
+        } else if (message == WM_TEST_QUIT) {
+            PostQuitMessage(0);
+            handled = TRUE;
+        }
+        return 0;
+    }
+    void OnFinalMessage(HWND) override { ++finalCalls; }
+
+private:
+    std::wstring source_;
+};
+
+struct Rgb {
+    int r, g, b;
+};
+
+Rgb PixelOf(SDL_Surface* s, int x, int y) {
+    Uint32 raw = 0;
+    const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
+    std::memcpy(&raw, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
+    Uint8 r, g, b;
+    SDL_GetRGB(raw, s->format, &r, &g, &b);
+    return {r, g, b};
+}
+
+bool Near(Rgb a, Rgb b, int tolerance) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+// A picture of the executable's resources, decoded on its own for comparison.
+SDL_Surface* LoadPicture(int number) {
+    toolkit::Bytes bytes =
+        toolkit::ResourceBytes(CPaintManagerUI::GetResourceDll(), number, L"PNG");
+    if (!bytes) return nullptr;
+    SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size)), 1);
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(s);
+    return argb;
+}
+
+class WindowTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    }
+
+    void SetUp() override {
+        window_ = std::make_unique<TestWindow>();
+        ASSERT_NE(window_->Create(nullptr, L"Sonvira", 0x96C80000, 0x00060000, 0, 0, 570, 380),
+                  nullptr);
+        window_->ShowWindow(true, true);
+        Pump();
+    }
+    void TearDown() override {
+        window_.reset();
+        CPaintManagerUI::ProcessPendingMessages();  // drops a quit posted on the way out
+    }
+
+    void Pump() { CPaintManagerUI::ProcessPendingMessages(); }
+    HWND Hwnd() { return window_->GetHWND(); }
+    SDL_Surface* Screen() { return SDL_GetWindowSurface(Hwnd()->window); }
+    Rgb At(int x, int y) { return PixelOf(Screen(), x, y); }
+
+    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
+    void MouseMove(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.windowID = SDL_GetWindowID(Hwnd()->window);
+        e.motion.x = x;
+        e.motion.y = y;
+        Push(e);
+        Pump();
+    }
+    void MouseButton(bool down, int x, int y) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.windowID = SDL_GetWindowID(Hwnd()->window);
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        Push(e);
+        Pump();
+    }
+    void Click(int x, int y) {
+        MouseMove(x, y);
+        MouseButton(true, x, y);
+        MouseButton(false, x, y);
+    }
+
+    // Copies the window's picture, to compare before and after a change.
+    std::vector<Rgb> Snapshot(const RECT& r) {
+        std::vector<Rgb> out;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) out.push_back(At(x, y));
+        return out;
+    }
+    // The bounds of the pixels that differ between two snapshots of `r`.
+    static RECT Changed(const RECT& r, const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
+        RECT out{r.right, r.bottom, r.left, r.top};
+        const int w = r.right - r.left;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (Near(a[i], b[i], 24)) continue;
+            const LONG x = r.left + static_cast<LONG>(i % w), y = r.top + static_cast<LONG>(i / w);
+            out = {std::min(out.left, x), std::min(out.top, y), std::max(out.right, x + 1),
+                   std::max(out.bottom, y + 1)};
+        }
+        return out;
+    }
+    // The pixels a control's text covers: the window with and without it.
+    RECT TextBounds(LPCWSTR name, Rgb* brightest = nullptr) {
+        CControlUI* control = window_->Manager().FindControl(name);
+        EXPECT_NE(control, nullptr) << name;
+        if (!control) return {};
+        const RECT pos = control->GetPos();
+        const auto with = Snapshot(pos);
+        const std::wstring text = control->GetText();
+        control->SetText(L"");
+        Pump();
+        const auto without = Snapshot(pos);
+        control->SetText(text.c_str());
+        Pump();
+        if (brightest) {
+            *brightest = {0, 0, 0};
+            for (const Rgb& p : with)
+                if (p.r + p.g + p.b > brightest->r + brightest->g + brightest->b) *brightest = p;
+        }
+        return Changed(pos, with, without);
+    }
+
+    std::unique_ptr<TestWindow> window_;
+};
+
+TEST_F(WindowTest, TakesTheLayoutsSizeAndIsCentredBeforeShowing) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(Hwnd()->window, &w, &h);
+    EXPECT_EQ(w, 458);
+    EXPECT_EQ(h, 358);
+    EXPECT_EQ(window_->initCalls, 1);
+    SDL_Rect area;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &area), 0);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(Hwnd()->window, &x, &y);
+    EXPECT_EQ(x, area.x + (area.w - 458) / 2);
+    EXPECT_EQ(y, area.y + (area.h - 358) / 2);
+    EXPECT_TRUE(SDL_GetWindowFlags(Hwnd()->window) & SDL_WINDOW_BORDERLESS);
+}
+
+TEST_F(WindowTest, ImageLandsOnItsDestRectangle) {
+    // The logo (18 × 18 at 10,8) over the background, composed here on its own.
+    SDL_Surface* expected =
+        SDL_CreateRGBSurfaceWithFormat(0, 458, 358, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(expected, nullptr, 0xFF000000);
+    SDL_Surface* background = LoadPicture(134);
+    SDL_Surface* logo = LoadPicture(139);
+    ASSERT_TRUE(background && logo);
+    SDL_BlitSurface(background, nullptr, expected, nullptr);
+    SDL_Rect at{10, 8, 18, 18};
+    SDL_BlitSurface(logo, nullptr, expected, &at);
+    int mismatches = 0;
+    for (int y = 4; y < 30; ++y)
+        for (int x = 6; x < 29; ++x)
+            if (!Near(At(x, y), PixelOf(expected, x, y), 4)) ++mismatches;
+    EXPECT_EQ(mismatches, 0);
+    // The footer image is scaled from 32 to 30 rows, so the notice row above stays clear.
+    EXPECT_TRUE(Near(At(200, 320), PixelOf(expected, 200, 320), 4));
+    SDL_FreeSurface(expected);
+    SDL_FreeSurface(background);
+    SDL_FreeSurface(logo);
+}
+
+TEST_F(WindowTest, CloseButtonTurnsRedWhenThePointerEnters) {
+    const Rgb red{0xD1, 0x5A, 0x5A};
+    EXPECT_FALSE(Near(At(440, 10), red, 8));
+    MouseMove(448, 10);
+    EXPECT_TRUE(Near(At(440, 10), red, 1));
+    EXPECT_TRUE(Near(At(457, 19), red, 1));
+    EXPECT_EQ(Hwnd()->cursor, UICursor::Hand);
+    // Pushed shows the same red square; leaving brings the normal image back.
+    MouseButton(true, 448, 10);
+    EXPECT_TRUE(Near(At(440, 10), red, 1));
+    MouseMove(300, 150);
+    MouseButton(false, 300, 150);
+    EXPECT_FALSE(Near(At(440, 10), red, 8));
+    EXPECT_TRUE(window_->clicks.empty());  // released outside: no click
+}
+
+TEST_F(WindowTest, TextColourAndAlignment) {
+    Rgb brightest{};
+    // The title: word-wrapped from the top left, 2 pixels in, in #B6E2E5.
+    RECT title = TextBounds(L"title", &brightest);
+    EXPECT_GE(title.left, 32);
+    EXPECT_LE(title.left, 34);
+    EXPECT_LE(title.top, 12);
+    EXPECT_TRUE(Near(brightest, {0xB6, 0xE2, 0xE5}, 6));
+
+    // Footer buttons: "help" left at the top, "support" right at the top, the site centred.
+    RECT help = TextBounds(L"help");  // at 0,336 68 × 22, after two ideographic spaces
+    EXPECT_GE(help.left, 20);
+    EXPECT_LE(help.top, 340);
+    RECT support = TextBounds(L"support");  // at 390,336, one ideographic space after
+    EXPECT_LE(support.right, 458 - 9);
+    EXPECT_GE(support.right, 458 - 14);
+    EXPECT_LE(support.top, 340);
+    RECT site = TextBounds(L"official-website", &brightest);  // at 165,331 128 × 27
+    EXPECT_NEAR((site.left + site.right) / 2, 165 + 64, 2);
+    EXPECT_NEAR((site.top + site.bottom) / 2, 331 + 13, 3);
+    EXPECT_TRUE(Near(brightest, {0xB0, 0xD4, 0xEB}, 6));
+
+    // A label stays centred vertically: the day count in the 48 × 30 "interval".
+    RECT interval = TextBounds(L"interval");
+    EXPECT_NEAR((interval.left + interval.right) / 2, 251 + 24, 2);
+    EXPECT_NEAR((interval.top + interval.bottom) / 2, 220 + 15, 3);
+}
+
+TEST_F(WindowTest, AnimationPageShowsAndAdvancesItsFrames) {
+    auto* tabs = static_cast<CTabLayoutUI*>(window_->Manager().FindControl(L"tab_status"));
+    ASSERT_NE(tabs, nullptr);
+    const RECT area{163, 60, 295, 192};
+    const auto still = Snapshot(area);
+    ASSERT_TRUE(tabs->SelectItem(4));
+    Pump();
+    const auto first = Snapshot(area);
+    RECT changed = Changed(area, still, first);
+    EXPECT_LT(changed.left, changed.right);  // the animation replaced the button
+    EXPECT_GE(changed.left, area.left);
+    EXPECT_LE(changed.right, area.right);
+    // Frames of 30 ms: after a little while another one shows.
+    for (int i = 0; i < 10; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        Pump();
+    }
+    const auto later = Snapshot(area);
+    changed = Changed(area, first, later);
+    EXPECT_LT(changed.left, changed.right);
+    EXPECT_GE(changed.top, area.top);
+    EXPECT_LE(changed.bottom, area.bottom);
+    // Back on a button page nothing animates: the picture holds still.
+    ASSERT_TRUE(tabs->SelectItem(0));
+    Pump();
+    const auto back = Snapshot(area);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    Pump();
+    EXPECT_EQ(Changed(area, back, Snapshot(area)).left, area.right);
+}
+
+TEST_F(WindowTest, PressesOnTheBorderAndCaptionDontClick) {
+    Click(448, 2);    // closebtn's top rows are the sizing border
+    Click(456, 10);   // and so are its right columns
+    Click(100, 150);  // the caption band (a label)
+    EXPECT_TRUE(window_->clicks.empty());
+    Click(448, 10);
+    ASSERT_EQ(window_->clicks.size(), 1u);
+    EXPECT_EQ(window_->clicks[0], L"closebtn");
+    // The toolkit's default handling of closebtn closed the window.
+    Pump();
+    EXPECT_EQ(window_->destroyCalls, 1);
+    EXPECT_EQ(window_->GetHWND(), nullptr);
+}
+
+TEST_F(WindowTest, CursorFollowsWhatIsUnderThePointer) {
+    MouseMove(229, 126);
+    EXPECT_EQ(Hwnd()->cursor, UICursor::Hand);  // the page button
+    MouseMove(1, 100);
+    EXPECT_EQ(Hwnd()->cursor, UICursor::SizeWE);
+    MouseMove(100, 356);
+    EXPECT_EQ(Hwnd()->cursor, UICursor::SizeNS);
+    MouseMove(100, 150);
+    EXPECT_EQ(Hwnd()->cursor, UICursor::Arrow);
+}
+
+TEST_F(WindowTest, PostedMessagesFromAnyThreadReachTheWindowInOrder) {
+    std::thread worker([hwnd = Hwnd()] {
+        for (WPARAM i = 0; i < 100; ++i) PostMessageW(hwnd, WM_TEST_PING, i, 0);
+    });
+    worker.join();
+    Pump();
+    ASSERT_EQ(window_->pings.size(), 100u);
+    for (WPARAM i = 0; i < 100; ++i) EXPECT_EQ(window_->pings[i], i);
+    EXPECT_EQ(window_->PostMessageW(WM_TEST_PING, 1), TRUE);
+    Pump();
+    EXPECT_EQ(window_->pings.size(), 101u);
+}
+
+TEST_F(WindowTest, MessageLoopSleepsUntilWokenAndEndsOnQuit) {
+    std::thread worker([hwnd = Hwnd()] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        PostMessageW(hwnd, WM_TEST_PING, 5, 0);
+        PostMessageW(hwnd, WM_TEST_QUIT, 0, 0);
+    });
+    CPaintManagerUI::MessageLoop();
+    worker.join();
+    ASSERT_EQ(window_->pings.size(), 1u);
+    EXPECT_NE(window_->GetHWND(), nullptr);  // WM_QUIT ends the loop, not the window
+}
+
+TEST_F(WindowTest, CloseRequestsDestroyTheWindowOnce) {
+    struct Case {
+        const char* name;
+        SDL_Event event;
+    };
+    SDL_Event altF4{};
+    altF4.type = SDL_KEYDOWN;
+    altF4.key.keysym.sym = SDLK_F4;
+    altF4.key.keysym.mod = KMOD_LALT;
+    SDL_Event wmClose{};
+    wmClose.type = SDL_WINDOWEVENT;
+    wmClose.window.event = SDL_WINDOWEVENT_CLOSE;
+    for (Case c : {Case{"alt+f4", altF4}, Case{"window manager", wmClose}}) {
+        SCOPED_TRACE(c.name);
+        if (!window_) SetUp();
+        HWND hwnd = Hwnd();
+        c.event.key.windowID = SDL_GetWindowID(hwnd->window);  // same field for both
+        c.event.window.windowID = SDL_GetWindowID(hwnd->window);
+        Push(c.event);
+        CPaintManagerUI::MessageLoop();  // ends on the quit OnDestroy posts
+        EXPECT_EQ(window_->destroyCalls, 1);
+        EXPECT_EQ(window_->finalCalls, 1);
+        EXPECT_EQ(window_->GetHWND(), nullptr);
+        // The handle is dead now: posting to it fails, destroying it again does nothing.
+        EXPECT_EQ(PostMessageW(hwnd, WM_TEST_PING, 0, 0), FALSE);
+        EXPECT_EQ(DestroyWindow(hwnd), FALSE);
+        EXPECT_EQ(ShowWindow(hwnd, SW_SHOWNORMAL), FALSE);
+        window_.reset();
+    }
+}
+
+TEST_F(WindowTest, MessageLoopWithoutAWindowReturns) {
+    window_.reset();
+    Pump();
+    CPaintManagerUI::MessageLoop();  // would hang if it waited
+    SUCCEED();
+}
+
+TEST(WindowLayoutFailure, ShowsTheErrorAndExitsWithOne) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    unsetenv("DISPLAY");  // the box can't block a test run
+    unsetenv("WAYLAND_DISPLAY");
+    CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+    EXPECT_EXIT(
+        {
+            TestWindow window(L"999");
+            window.Create(nullptr, L"Sonvira", 0x96C80000, 0, 0, 0, 570, 380);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+}  // namespace
