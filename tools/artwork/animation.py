@@ -28,21 +28,21 @@ def _light_arc(ctx, angle):
     tail = math.radians(110)
     steps = 40
     ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-    ctx.set_line_width(3.0)
+    ctx.set_line_width(3.4)
     for i in range(steps):
         a0 = angle - tail * (1 - i / steps)
         a1 = angle - tail * (1 - (i + 1) / steps)
-        ctx.set_source_rgba(1, 1, 1, 0.9 * ((i + 1) / steps) ** 1.6)
+        ctx.set_source_rgba(1, 1, 1, 0.95 * ((i + 1) / steps) ** 1.6)
         ctx.new_path()
         ctx.arc(SIZE / 2, SIZE / 2, radius, a0, a1)
         ctx.stroke()
-    head = cairo.RadialGradient(0, 0, 0, 0, 0, 6)
+    head = cairo.RadialGradient(0, 0, 0, 0, 0, 4.5)
     head.add_color_stop_rgba(0, 1, 1, 1, 0.9)
     head.add_color_stop_rgba(1, 1, 1, 1, 0)
     ctx.save()
     ctx.translate(SIZE / 2 + radius * math.cos(angle), SIZE / 2 + radius * math.sin(angle))
     ctx.set_source(head)
-    ctx.arc(0, 0, 6, 0, 2 * math.pi)
+    ctx.arc(0, 0, 4.5, 0, 2 * math.pi)
     ctx.fill()
     ctx.restore()
 
@@ -77,11 +77,19 @@ def _turning_bin(ctx, t):
     glyphs.bin_with_arrows(ctx, turn=math.pi * t)
 
 
-def _matte(frame, behind):
-    """Composes frame over behind and keeps only the pixels the frame covers."""
+def _circle_cover():
+    """The pixels at least half inside the status circle: the ones a frame may paint."""
+    surface, ctx = new_surface(SIZE, SIZE)
+    ctx.set_source_rgba(1, 1, 1, 1)
+    ctx.arc(SIZE / 2, SIZE / 2, SIZE / 2, 0, 2 * math.pi)
+    ctx.fill()
+    return to_image(surface).getchannel("A").point(lambda a: 255 if a >= 128 else 0)
+
+
+def _matte(frame, behind, cover):
+    """Composes frame over behind; the pixels outside cover become transparent."""
     composed = Image.alpha_composite(behind, frame)
-    covered = frame.getchannel("A").point(lambda a: 255 if a >= 96 else 0)
-    return composed.convert("RGB"), covered
+    return composed.convert("RGB"), cover
 
 
 def _write_gif(path, frames):
@@ -104,7 +112,9 @@ def _write_gif(path, frames):
 
 
 def _animation(path, scheme, symbol, text, behind):
-    frames = [_matte(_frame(scheme, symbol, text, i / FRAMES), behind) for i in range(FRAMES)]
+    cover = _circle_cover()
+    frames = [_matte(_frame(scheme, symbol, text, i / FRAMES), behind, cover)
+              for i in range(FRAMES)]
     _write_gif(path, frames)
 
 

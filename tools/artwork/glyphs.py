@@ -10,27 +10,59 @@ import cairo
 from canvas import rounded_rect
 
 
-def monogram_path(ctx):
-    """The product's stylised capital S, as an open centre line in a box of -1..1."""
+# The centre line of the product's stylised capital S, as cubic segments in a box of -1..1.
+_MONOGRAM_SEGMENTS = (
+    ((0.60, -0.58), (0.40, -0.84), (-0.08, -0.88), (-0.38, -0.70)),
+    ((-0.38, -0.70), (-0.70, -0.50), (-0.62, -0.10), (-0.20, -0.01)),
+    ((-0.20, -0.01), (0.12, 0.06), (0.30, 0.10), (0.44, 0.20)),
+    ((0.44, 0.20), (0.76, 0.44), (0.56, 0.86), (0.06, 0.86)),
+    ((0.06, 0.86), (-0.26, 0.86), (-0.50, 0.74), (-0.64, 0.56)),
+)
+
+
+def _bezier(p0, p1, p2, p3, t):
+    u = 1 - t
+    x = u**3 * p0[0] + 3 * u * u * t * p1[0] + 3 * u * t * t * p2[0] + t**3 * p3[0]
+    y = u**3 * p0[1] + 3 * u * u * t * p1[1] + 3 * u * t * t * p2[1] + t**3 * p3[1]
+    return x, y
+
+
+def _monogram_centre_line(steps=24):
+    points = []
+    for i, segment in enumerate(_MONOGRAM_SEGMENTS):
+        for k in range(0 if i == 0 else 1, steps + 1):
+            points.append(_bezier(*segment, k / steps))
+    return points
+
+
+def monogram(ctx, size, weight=0.30, contrast=0.45):
+    """Fills the monogram in a size x size box centred on the origin.
+
+    The letter is drawn as a swash: its stroke is widest on the spine and narrows towards
+    both ends (by contrast; 0 draws an even stroke), with the ends cut square.
+    """
+    points = _monogram_centre_line()
+    n = len(points)
+    half = size / 2
+    left, right = [], []
+    for i, (x, y) in enumerate(points):
+        ax, ay = points[max(i - 1, 0)]
+        bx, by = points[min(i + 1, n - 1)]
+        dx, dy = bx - ax, by - ay
+        length = math.hypot(dx, dy) or 1.0
+        nx, ny = -dy / length, dx / length
+        t = i / (n - 1)
+        width = weight * (1 - contrast + contrast * math.sin(math.pi * t) ** 0.8) / 2
+        left.append(((x + nx * width) * half, (y + ny * width) * half))
+        right.append(((x - nx * width) * half, (y - ny * width) * half))
     ctx.new_path()
-    ctx.move_to(0.58, -0.56)
-    ctx.curve_to(0.40, -0.80, -0.05, -0.86, -0.36, -0.70)
-    ctx.curve_to(-0.70, -0.52, -0.62, -0.10, -0.22, -0.02)
-    ctx.curve_to(0.10, 0.04, 0.28, 0.08, 0.42, 0.18)
-    ctx.curve_to(0.74, 0.42, 0.56, 0.84, 0.08, 0.84)
-    ctx.curve_to(-0.24, 0.84, -0.48, 0.72, -0.62, 0.54)
-
-
-def monogram(ctx, size, weight=0.30):
-    """Strokes the monogram so that it fills a size x size box centred on the origin."""
-    ctx.save()
-    ctx.scale(size / 2, size / 2)
-    monogram_path(ctx)
-    ctx.restore()
-    ctx.set_line_width(size / 2 * weight)
-    ctx.set_line_cap(cairo.LINE_CAP_ROUND)
-    ctx.set_line_join(cairo.LINE_JOIN_ROUND)
-    ctx.stroke()
+    ctx.move_to(*left[0])
+    for p in left[1:]:
+        ctx.line_to(*p)
+    for p in reversed(right):
+        ctx.line_to(*p)
+    ctx.close_path()
+    ctx.fill()
 
 
 def _wrench_path(ctx):
@@ -152,11 +184,14 @@ def tray_with_return(ctx):
     ctx.line_to(8, 2)
     ctx.line_to(16, 2)
     ctx.stroke()
-    # The return arrow: from the right, over the top, down into the tray.
+    # The return arrow: up from the right, over the top and down into the tray's dip.
     ctx.new_path()
-    ctx.arc_negative(0, -8, 8.5, math.radians(40), math.radians(-180))
+    ctx.move_to(9, 0)
+    ctx.line_to(9, -8)
+    ctx.arc_negative(3, -8, 6, 0, -math.pi)
+    ctx.line_to(-3, -1.5)
     ctx.stroke()
-    _arrow_head(ctx, -8.5, 0.5, math.pi / 2, 5.5)
+    _arrow_head(ctx, -3, 5, math.pi / 2, 6.5)
 
 
 def bin_with_arrows(ctx, turn=0.0):
@@ -184,7 +219,7 @@ def bin_with_arrows(ctx, turn=0.0):
         ctx.line_to(x * 0.9, 6.5)
         ctx.stroke()
     radius = 17.5
-    ctx.set_line_width(2.6)
+    ctx.set_line_width(2.8)
     for k in range(2):
         start = turn + k * math.pi + math.radians(-60)
         end = start + math.radians(125)

@@ -49,11 +49,12 @@ def draw(size):
         ctx.save()
         ctx.translate(0, size / 64)
         ctx.set_source_rgba(*rgb("#0B4F7A", 0.30))
-        glyphs.monogram(ctx, side * 0.62, weight=0.30)
+        glyphs.monogram(ctx, side * 0.62, weight=0.36, contrast=0.5)
         ctx.restore()
     ctx.set_source_rgba(1, 1, 1, 1)
-    weight = 0.30 if size >= 48 else (0.36 if size >= 24 else 0.42)
-    glyphs.monogram(ctx, side * (0.62 if size >= 24 else 0.70), weight=weight)
+    # Small sizes get a heavier, more even stroke so the letter stays legible.
+    weight, contrast = (0.36, 0.5) if size >= 48 else ((0.38, 0.25) if size >= 24 else (0.44, 0.15))
+    glyphs.monogram(ctx, side * (0.62 if size >= 24 else 0.70), weight=weight, contrast=contrast)
     return to_image(surface)
 
 

@@ -148,7 +148,7 @@ def logo():
     ctx.stroke()
     ctx.translate(9, 9)
     ctx.set_source_rgba(1, 1, 1, 1)
-    glyphs.monogram(ctx, 11.5, weight=0.36)
+    glyphs.monogram(ctx, 11.5, weight=0.40, contrast=0.2)
     return to_image(surface)
 
 
@@ -220,7 +220,7 @@ def _page(scheme, symbol, text):
 
 
 def _tools(ctx):
-    ctx.scale(1.05, 1.05)
+    ctx.scale(1.15, 1.15)
     glyphs.tools(ctx, cairo.SolidPattern(1, 1, 1, 1))
 
 

@@ -41,6 +41,7 @@ def main():
     icon.write_all(os.path.join(ROOT, "skin", "icon"))
     if "--preview" in sys.argv:
         preview.write(out, os.path.join(ROOT, "build-artwork", "preview"))
+        preview.write_details(ROOT, os.path.join(ROOT, "build-artwork", "preview"))
 
 
 if __name__ == "__main__":

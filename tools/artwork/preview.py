@@ -86,3 +86,18 @@ def write(images_folder, out_folder):
         sheet.alpha_composite(pictures[n].resize((464, 464), Image.NEAREST),
                               ((i % 2) * 464, (i // 2) * 464))
     sheet.save(os.path.join(out_folder, "pages-x4.png"))
+
+
+def write_details(root, out_folder):
+    """The small pictures and the icons, enlarged with hard pixels, on the window's blue."""
+    sheet = Image.new("RGBA", (900, 520), (30, 110, 160, 255))
+    places = (("skin/images/logo.png", 0, 0, 8), ("skin/images/close.png", 160, 0, 6),
+              ("skin/images/minimise.png", 160, 130, 6), ("skin/images/help.png", 540, 0, 10),
+              ("skin/images/support.png", 660, 0, 10), ("skin/icon/sonvira-16.png", 0, 260, 8),
+              ("skin/icon/sonvira-32.png", 140, 260, 6), ("skin/icon/sonvira-48.png", 350, 260, 4),
+              ("skin/icon/sonvira-256.png", 560, 260, 1))
+    for name, x, y, scale in places:
+        picture = Image.open(os.path.join(root, name)).convert("RGBA")
+        picture = picture.resize((picture.width * scale, picture.height * scale), Image.NEAREST)
+        sheet.alpha_composite(picture, (x, y))
+    sheet.save(os.path.join(out_folder, "details-x8.png"))
