@@ -95,8 +95,3 @@ def draw_text(ctx, text, px, colour, x, y, width=None, align="left", bold=False,
     PangoCairo.show_layout(ctx, layout)
     return text_w, logical.height / Pango.SCALE
 
-
-def text_height(ctx, text, px, bold=False):
-    layout = text_layout(ctx, text, px, bold)
-    _, logical = layout.get_extents()
-    return logical.height / Pango.SCALE

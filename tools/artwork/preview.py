@@ -44,11 +44,9 @@ def window(pictures, middle, progress=None, close_frame=0, min_frame=0, ring=Tru
         paste(middle, 163, 60)
     white = (1, 1, 1, 1)
     if progress is None:
-        h13 = 30
         draw_text(ctx, "您的电脑上次修复在", 13, white, 129, 220 + 7, width=122, align="right")
         draw_text(ctx, "1", 25, white, 251, 220 - 1, width=48, align="center", bold=True)
         draw_text(ctx, "天前", 13, white, 299, 220 + 7, width=30)
-        del h13
     else:
         draw_text(ctx, progress, 13, white, 29, 227, width=400, align="center")
     paste(pictures["notice.png"], 106, 268)
