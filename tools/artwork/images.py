@@ -62,7 +62,10 @@ def background():
     placed = 0
     while placed < 14:
         x, y = rng.uniform(14, WIDTH - 14), rng.uniform(34, 318)
-        if math.hypot(x - cx, y - cy) < 122 or (100 < x < 358 and 262 < y < 320):
+        # Keep them off the status disc and the rows of text.
+        near_disc = math.hypot(x - cx, y - cy) < 122
+        on_text = (20 < x < 438 and 212 < y < 258) or (96 < x < 362 and 262 < y < 320)
+        if near_disc or on_text:
             continue
         ctx.set_source_rgba(1, 1, 1, rng.uniform(0.10, 0.24))
         ctx.new_path()
