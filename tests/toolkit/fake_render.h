@@ -32,8 +32,8 @@ struct DrawnFrame {
 class FakeRender : public IRender {
 public:
     std::vector<TFontInfo> fonts;
-    int lineHeightExtra = 3;  // line height is the font size plus this
-    std::map<std::wstring, SIZE> images;  // by res
+    int lineHeightExtra = 3;                              // line height is the font size plus this
+    std::map<std::wstring, SIZE> images;                  // by res
     std::map<std::wstring, std::vector<int>> animations;  // frame delays by res
     std::vector<DrawnText> texts;
     std::vector<DrawnImage> drawn;
@@ -53,16 +53,15 @@ public:
                    const RECT& dest, const RECT& clip) override {
         drawn.push_back({res, restype, source, dest, clip});
     }
-    void DrawText(const std::wstring& text, int font, DWORD color, const RECT& rect,
-                  UINT format, const RECT& clip) override {
+    void DrawText(const std::wstring& text, int font, DWORD color, const RECT& rect, UINT format,
+                  const RECT& clip) override {
         texts.push_back({text, font, color, rect, format, clip});
     }
     int GetAnimationFrameCount(const std::wstring& res, const std::wstring&) override {
         auto it = animations.find(res);
         return it == animations.end() ? 0 : static_cast<int>(it->second.size());
     }
-    int GetAnimationFrameDelay(const std::wstring& res, const std::wstring&,
-                               int frame) override {
+    int GetAnimationFrameDelay(const std::wstring& res, const std::wstring&, int frame) override {
         return animations.at(res).at(static_cast<size_t>(frame));
     }
     void DrawAnimationFrame(const std::wstring& res, const std::wstring&, int frame,

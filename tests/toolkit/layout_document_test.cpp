@@ -6,36 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "UIModel.h"
-#include "fake_render.h"
+#include "real_layout.h"
 
 namespace {
-
-class RealLayout : public ::testing::Test {
-protected:
-    void SetUp() override {
-        CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
-        ASSERT_TRUE(manager.LoadLayout(L"133", LAYOUT_FROM_RESOURCES));
-        manager.Init(&host, &render);
-    }
-
-    CControlUI* At(const std::vector<int>& path) const {
-        CControlUI* control = manager.GetRoot();
-        for (int index : path) {
-            auto* container = dynamic_cast<CContainerUI*>(control);
-            if (!container) return nullptr;
-            control = container->GetItemAt(index);
-        }
-        return control;
-    }
-    CTabLayoutUI* Tab(LPCWSTR name) const {
-        return dynamic_cast<CTabLayoutUI*>(manager.FindControl(name));
-    }
-
-    FakeRender render;
-    FakeHost host;
-    CPaintManagerUI manager;
-};
 
 struct Row {
     std::vector<int> path;  // child indices from the root
@@ -72,9 +45,9 @@ const std::vector<Row> kControls = {
 };
 
 // The pages of "tab_status": the button in the middle, or none for an animation page.
-const std::vector<std::wstring> kStatusButtons = {
-    L"repairbtn",    L"restorebtn", L"reinstallbtn", L"repairbtn",
-    L"",             L"rerestorebtn", L"",           L"rerepairbtn"};
+const std::vector<std::wstring> kStatusButtons = {L"repairbtn", L"restorebtn", L"reinstallbtn",
+                                                  L"repairbtn", L"",           L"rerestorebtn",
+                                                  L"",          L"rerepairbtn"};
 
 std::vector<Row> StatusPageRows(int page) {
     const std::vector<int> p = {1, 0, page};
@@ -107,8 +80,7 @@ std::vector<Row> ProgressPageRows(int page) {
         path.insert(path.end(), rest);
         return path;
     };
-    static const std::wstring kMiddles[] = {L"", L"repair-progress", L"", L"restore-progress",
-                                            L""};
+    static const std::wstring kMiddles[] = {L"", L"repair-progress", L"", L"restore-progress", L""};
     std::vector<Row> rows = {{p, L"HorizontalLayout", L"", Place(0, 220, 458, 30)}};
     if (page == 0) {
         rows.push_back({at({0}), L"Label", L"placeholder", Place(0, 220, 129, 30)});
@@ -379,6 +351,5 @@ TEST(LayoutResource, IsStoredAsWritten) {
     // Every page carries its "page" number and pages 1 to 7 their comment.
     for (const char* comment : {"[还原]检测存在", "[修复]检测存在但不完整", "[安装]检测不存在",
                                 "修复中", "修复成功", "还原中", "还原成功"})
-        EXPECT_NE(text.find(std::string("<!-- ") + comment + " -->"), std::string::npos)
-            << comment;
+        EXPECT_NE(text.find(std::string("<!-- ") + comment + " -->"), std::string::npos) << comment;
 }
