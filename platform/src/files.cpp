@@ -110,13 +110,13 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
         at.exists && (creationDisposition == CREATE_ALWAYS || creationDisposition == OPEN_ALWAYS)
             ? ERROR_ALREADY_EXISTS
             : ERROR_SUCCESS);
-    return RegisterHandle(std::make_unique<FileObject>(std::move(fd), reads, writes));
+    return RegisterHandle(std::make_shared<FileObject>(std::move(fd), reads, writes));
 }
 
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
               LPOVERLAPPED overlapped) {
     if (bytesRead) *bytesRead = 0;
-    FileObject* object = Lookup<FileObject>(file);
+    std::shared_ptr<FileObject> object = Lookup<FileObject>(file);
     if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
     if ((!buffer && bytesToRead) || overlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);
     if (!object->reads) return Fail(ERROR_ACCESS_DENIED, FALSE);
@@ -136,7 +136,7 @@ BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD bytesToRead, LPDWORD bytesRead,
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten,
                LPOVERLAPPED overlapped) {
     if (bytesWritten) *bytesWritten = 0;
-    FileObject* object = Lookup<FileObject>(file);
+    std::shared_ptr<FileObject> object = Lookup<FileObject>(file);
     if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
     if ((!buffer && bytesToWrite) || overlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);
     if (!object->writes) return Fail(ERROR_ACCESS_DENIED, FALSE);
@@ -156,7 +156,7 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 BOOL SetFileTime(HANDLE file, const FILETIME* /*creationTime*/, const FILETIME* lastAccessTime,
                  const FILETIME* lastWriteTime) {
     // Linux keeps no settable creation time; the other two are set.
-    FileObject* object = Lookup<FileObject>(file);
+    std::shared_ptr<FileObject> object = Lookup<FileObject>(file);
     if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
     if (!object->writes) return Fail(ERROR_ACCESS_DENIED, FALSE);
     struct timespec times[2];

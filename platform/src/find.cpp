@@ -143,7 +143,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData) {
     std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
         return a.key != b.key ? a.key < b.key : a.utf8 < b.utf8;
     });
-    auto object = std::make_unique<FindObject>();
+    auto object = std::make_shared<FindObject>();
     for (const auto& item : dots) object->entries.push_back(item.data);
     for (const auto& item : listed) object->entries.push_back(item.data);
     if (object->entries.empty()) {
@@ -157,7 +157,7 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData) {
 }
 
 BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findFileData) {
-    FindObject* object = Lookup<FindObject>(findFile);
+    std::shared_ptr<FindObject> object = Lookup<FindObject>(findFile);
     if (!object) {
         SetLastError(ERROR_INVALID_HANDLE);
         return FALSE;

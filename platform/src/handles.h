@@ -1,6 +1,7 @@
 // The objects behind HANDLE values. Every handle the layer gives out is registered, so a
 // stale, foreign or doubled handle is refused with ERROR_INVALID_HANDLE instead of being
-// dereferenced.
+// dereferenced. A call in progress keeps its object alive even if another thread closes the
+// handle meanwhile.
 #pragma once
 
 #include <memory>
@@ -16,15 +17,15 @@ struct HandleObject {
     const Kind kind;
 };
 
-HANDLE RegisterHandle(std::unique_ptr<HandleObject> object);
+HANDLE RegisterHandle(std::shared_ptr<HandleObject> object);
 // The live object of `handle` if it is of `kind`, else null.
-HandleObject* LookupHandle(HANDLE handle, HandleObject::Kind kind);
-// Takes the object out of the table; null when the handle is not live or of another kind.
-std::unique_ptr<HandleObject> UnregisterHandle(HANDLE handle, HandleObject::Kind kind);
+std::shared_ptr<HandleObject> LookupHandle(HANDLE handle, HandleObject::Kind kind);
+// Takes the object out of the table; false when the handle is not live or of another kind.
+bool UnregisterHandle(HANDLE handle, HandleObject::Kind kind);
 
 template <typename T>
-T* Lookup(HANDLE handle) {
-    return static_cast<T*>(LookupHandle(handle, T::kKind));
+std::shared_ptr<T> Lookup(HANDLE handle) {
+    return std::static_pointer_cast<T>(LookupHandle(handle, T::kKind));
 }
 
 }  // namespace platform

@@ -25,7 +25,7 @@ protected:
 };
 
 TEST_F(PathsTest, MapsDrivesAndSeparators) {
-    std::string cwd = getcwd(nullptr, 0);
+    std::string cwd = CurrentFolder();
     struct Case {
         const char* windows;
         std::string host;
@@ -127,7 +127,7 @@ TEST_F(PathsTest, PathsOver259CharactersFail) {
 }
 
 TEST_F(PathsTest, CurrentDirectoryIsAZPathThatMustFit) {
-    std::string cwd = getcwd(nullptr, 0);
+    std::string cwd = CurrentFolder();
     std::string expected = "Z:" + cwd;
     for (char& c : expected)
         if (c == '/') c = '\\';

@@ -24,4 +24,9 @@ inline mode_t ModeOf(const std::string& hostPath) {
     return lstat(hostPath.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
+inline std::string CurrentFolder() {
+    char buffer[4096];
+    return getcwd(buffer, sizeof buffer) ? buffer : "";
+}
+
 inline bool IsLink(const std::string& hostPath) { return S_ISLNK(ModeOf(hostPath)); }
