@@ -61,7 +61,7 @@ HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
         return nullptr;
     }
     const ResourceModule* resources = ModuleOf(module);
-    WORD id;
+    WORD id = 0;
     bool numbered = NumberOf(name, &id);
     bool typeSeen = false;
     for (size_t i = 0; i < resources->count; ++i) {
