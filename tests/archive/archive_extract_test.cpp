@@ -1,0 +1,325 @@
+// Extraction: where items land, how files are written and replaced, and what hostile
+// archives get (codes, and nothing written outside the extract folder).
+#include <dirent.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include "ArchiveReader.h"
+#include "temp_wine_prefix.h"
+#include "zip_builder.h"
+
+namespace {
+
+const char kFolder[] = "C:\\Users\\Public\\rurez";
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Every path below root, as "dir/" or "file", for comparing whole trees.
+void ListTree(const std::string& root, const std::string& below, std::vector<std::string>& out);
+
+std::vector<std::string> Tree(const std::string& root) {
+    std::vector<std::string> out;
+    ListTree(root, "", out);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class ExtractTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("TZ", "CST-8", 1);
+        tzset();
+        TempWinePrefix::MakeDirs(prefix.HostPath("outside"));
+        before = Tree(prefix.DriveC());
+    }
+
+    std::unique_ptr<ArchiveReader> Open(const std::string& zip) {
+        zip_ = zip;
+        auto reader = OpenArchiveFromMemory(zip_.data(), static_cast<uint32_t>(zip_.size()));
+        if (reader) SetExtractFolder(reader.get(), kFolder);
+        return reader;
+    }
+
+    std::string Host(const std::string& below) {
+        return prefix.HostPath("users/Public/rurez/" + below);
+    }
+
+    // What changed in drive C: outside the extract folder since SetUp.
+    std::vector<std::string> ChangedOutside() {
+        std::vector<std::string> now = Tree(prefix.DriveC()), changed;
+        for (const std::string& p : now) {
+            if (p.rfind("users/Public/rurez", 0) == 0) continue;
+            if (std::find(before.begin(), before.end(), p) == before.end()) changed.push_back(p);
+        }
+        return changed;
+    }
+
+    TempWinePrefix prefix;
+    std::vector<std::string> before;
+    std::string zip_;
+};
+
+void ListTree(const std::string& root, const std::string& below, std::vector<std::string>& out) {
+    std::string path = below.empty() ? root : root + "/" + below;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return;
+    if (!below.empty()) out.push_back(below + (S_ISDIR(st.st_mode) ? "/" : ""));
+    if (!S_ISDIR(st.st_mode)) return;
+    if (DIR* dir = opendir(path.c_str())) {
+        while (struct dirent* e = readdir(dir)) {
+            std::string name = e->d_name;
+            if (name == "." || name == "..") continue;
+            ListTree(root, below.empty() ? name : below + "/" + name, out);
+        }
+        closedir(dir);
+    }
+}
+
+TEST_F(ExtractTest, PayloadLandsBelowTheFolderWithItsContentAndTimes) {
+    auto reader = Open(ReadWhole(SONVIRA_PAYLOAD_ARCHIVE));
+    ASSERT_TRUE(reader);
+    ArchiveItem count;
+    ASSERT_EQ(ARCHIVE_OK, GetArchiveItem(reader.get(), -1, &count));
+    for (int i = 0; i < count.index; ++i) {
+        ArchiveItem item;
+        ASSERT_EQ(ARCHIVE_OK, GetArchiveItem(reader.get(), i, &item));
+        EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), i, item.itemName)) << item.itemName;
+        std::string name = item.itemName;
+        struct stat st;
+        ASSERT_EQ(0, lstat(Host(name).c_str(), &st)) << name;
+        if (name.back() == '/') {
+            EXPECT_TRUE(S_ISDIR(st.st_mode)) << name;
+        } else {
+            EXPECT_EQ(ReadWhole(std::string(SONVIRA_PAYLOAD_FILES "/") + name),
+                      ReadWhole(Host(name)))
+                << name;
+            EXPECT_EQ(SONVIRA_PAYLOAD_TIME, st.st_mtime) << name;
+        }
+    }
+    EXPECT_TRUE(ChangedOutside().empty());
+    // Nothing but the entries: no temporary files left beside them.
+    EXPECT_EQ(14u, Tree(Host("")).size());
+}
+
+TEST_F(ExtractTest, FolderItemsAndEmptyFiles) {
+    ZipEntry empty = FileEntry("Rpl/empty.dat", "");
+    empty.localExtra = UtBlock(1, {1500000000});
+    auto reader = Open(BuildZip({FolderEntry("Rpl/"), empty, FolderEntry("a/b/c/")}));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 0, "Rpl/"));
+    EXPECT_EQ(std::vector<std::string>({"Rpl/"}), Tree(Host("")));
+    EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 1, "Rpl/empty.dat"));
+    struct stat st;
+    ASSERT_EQ(0, stat(Host("Rpl/empty.dat").c_str(), &st));
+    EXPECT_EQ(0, st.st_size);
+    EXPECT_EQ(1500000000, st.st_mtime);
+    EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 2, "a/b/c/"));
+    EXPECT_TRUE(TempWinePrefix::Exists(Host("a/b/c")));
+}
+
+TEST_F(ExtractTest, ExtractFolderForms) {
+    auto reader = Open(BuildZip({FileEntry("Rpl/Codecs/cook.dll", "cook")}));
+    ASSERT_TRUE(reader);
+    struct Case {
+        std::string given, stored;
+    } cases[] = {
+        {"C:\\out", "C:\\out\\"},
+        {"C:\\out/", "C:\\out/"},
+        {"C:\\out\\", "C:\\out\\"},
+        {"C:\\" + std::string(255, 'f'), "C:\\" + std::string(255, 'f') + "\\"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ARCHIVE_OK, SetExtractFolder(reader.get(), c.given.c_str()));
+        EXPECT_EQ(c.stored, reader->extractFolder);
+    }
+    // Too long to hold with its separator: refused, the previous folder kept.
+    std::string tooLong = "C:\\" + std::string(256, 'f');
+    EXPECT_EQ(ARCHIVE_ERR_ARGUMENT, SetExtractFolder(reader.get(), tooLong.c_str()));
+    EXPECT_EQ(cases[3].stored, reader->extractFolder);
+
+    // The extract folder and the item's folders are made when missing.
+    ASSERT_EQ(ARCHIVE_OK, SetExtractFolder(reader.get(), kFolder));
+    EXPECT_FALSE(TempWinePrefix::Exists(Host("")));
+    EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 0, "Rpl/Codecs/cook.dll"));
+    EXPECT_EQ("cook", ReadWhole(Host("Rpl/Codecs/cook.dll")));
+    // An absolute target inside the folder is accepted, in any case and separator.
+    EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 0, "c:/users/public/RUREZ/x/y.dll"));
+    EXPECT_EQ("cook", ReadWhole(Host("x/y.dll")));
+    EXPECT_TRUE(ChangedOutside().empty());
+}
+
+TEST_F(ExtractTest, ReplacesFilesButNotReadOnlyOnes) {
+    TempWinePrefix::MakeDirs(Host(""));
+    TempWinePrefix::WriteFile(Host("a.dll"), "old a");
+    TempWinePrefix::WriteFile(Host("b.dll"), "old b");
+    chmod(Host("b.dll").c_str(), 0444);
+    auto reader = Open(BuildZip({FileEntry("a.dll", "new a"), FileEntry("b.dll", "new b")}));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 0, "a.dll"));
+    EXPECT_EQ("new a", ReadWhole(Host("a.dll")));
+    EXPECT_EQ(ARCHIVE_ERR_CREATE, ExtractArchiveItem(reader.get(), 1, "b.dll"));
+    EXPECT_EQ("old b", ReadWhole(Host("b.dll")));
+    EXPECT_EQ(std::vector<std::string>({"a.dll", "b.dll"}), Tree(Host("")));
+}
+
+TEST_F(ExtractTest, DamagedDataNeverReplacesAGoodFile) {
+    std::string good(100000, 'g');
+    for (size_t i = 0; i < good.size(); i += 7) good[i] = static_cast<char>(i * 31);
+    struct Case {
+        const char* what;
+        std::function<void(ZipEntry&)> change;
+        std::function<void(std::string&)> damageArchive;
+        int32_t expected;
+    } cases[] = {
+        {"wrong CRC", [](ZipEntry& e) { e.crc = 0x12345678; }, nullptr, ARCHIVE_ERR_INFLATE},
+        {"wrong CRC, stored",
+         [](ZipEntry& e) {
+             e.method = 0;
+             e.crc = 1;
+         },
+         nullptr, ARCHIVE_ERR_INFLATE},
+        {"declared size too small", [&](ZipEntry& e) { e.declaredSize = 1000; }, nullptr,
+         ARCHIVE_ERR_INFLATE},
+        {"declared size too large", [&](ZipEntry& e) { e.declaredSize = 200000; }, nullptr,
+         ARCHIVE_ERR_INFLATE},
+        {"declared size near 2^32", [&](ZipEntry& e) { e.declaredSize = 0xfffffff0u; }, nullptr,
+         ARCHIVE_ERR_INFLATE},
+        {"stored, data shorter than declared",
+         [&](ZipEntry& e) {
+             e.method = 0;
+             e.declaredSize = 100001;
+         },
+         nullptr, ARCHIVE_ERR_INFLATE},
+        {"deflate stream damaged", nullptr,
+         [](std::string& zip) {
+             for (size_t i = 200; i < 260; ++i) zip[i] = static_cast<char>(0xff);
+         },
+         ARCHIVE_ERR_INFLATE},
+    };
+    for (const Case& c : cases) {
+        TempWinePrefix::MakeDirs(Host(""));
+        TempWinePrefix::WriteFile(Host("codec.dll"), "the good one");
+        ZipEntry e = FileEntry("codec.dll", good);
+        if (c.change) c.change(e);
+        std::string zip = BuildZip({e});
+        if (c.damageArchive) c.damageArchive(zip);
+        auto reader = Open(zip);
+        ASSERT_TRUE(reader) << c.what;
+        EXPECT_EQ(c.expected, ExtractArchiveItem(reader.get(), 0, "codec.dll")) << c.what;
+        EXPECT_EQ("the good one", ReadWhole(Host("codec.dll"))) << c.what;
+        EXPECT_EQ(std::vector<std::string>({"codec.dll"}), Tree(Host(""))) << c.what;
+    }
+}
+
+TEST_F(ExtractTest, TruncatedArchivesFailQuietly) {
+    std::string data(50000, 'z');
+    for (size_t i = 0; i < data.size(); i += 3) data[i] = static_cast<char>(i);
+    std::string zip = BuildZip({FileEntry("a.dll", data), FileEntry("b.dll", data)});
+    // Every cut either refuses to open or gives a code; none writes outside or crashes.
+    for (size_t keep = 0; keep < zip.size(); keep += 97) {
+        auto reader = Open(zip.substr(0, keep));
+        if (!reader) continue;
+        for (int i = 0; i < 2; ++i) {
+            ArchiveItem item;
+            if (GetArchiveItem(reader.get(), i, &item) == ARCHIVE_OK) {
+                EXPECT_NE(ARCHIVE_OK, ExtractArchiveItem(reader.get(), i, item.itemName));
+            }
+        }
+    }
+    EXPECT_TRUE(ChangedOutside().empty());
+}
+
+TEST_F(ExtractTest, EncryptedEntries) {
+    std::string data(40000, 'p');
+    for (size_t i = 0; i < data.size(); i += 5) data[i] = static_cast<char>(i >> 3);
+    ZipEntry deflated = FileEntry("deflated.dll", data);
+    deflated.password = "";
+    ZipEntry stored = FileEntry("stored.dll", data);
+    stored.method = 0;
+    stored.password = "";
+    ZipEntry described = FileEntry("descriptor.dll", data);  // check byte from the time
+    described.password = "";
+    described.flags = 8;
+    ZipEntry locked = FileEntry("locked.dll", data);
+    locked.password = "secret";
+    ZipEntry wrongCrc = deflated;
+    wrongCrc.name = "crc.dll";
+    wrongCrc.crc = crc32(0, reinterpret_cast<const Bytef*>(data.data()), data.size()) ^ 1;
+    auto reader = Open(BuildZip({deflated, stored, described, locked, wrongCrc}));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 0, "deflated.dll"));
+    EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 1, "stored.dll"));
+    EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 2, "descriptor.dll"));
+    for (const char* name : {"deflated.dll", "stored.dll", "descriptor.dll"})
+        EXPECT_EQ(data, ReadWhole(Host(name))) << name;
+    EXPECT_EQ(ARCHIVE_ERR_PASSWORD, ExtractArchiveItem(reader.get(), 3, "locked.dll"));
+    EXPECT_EQ(ARCHIVE_ERR_INFLATE, ExtractArchiveItem(reader.get(), 4, "crc.dll"));
+    EXPECT_EQ(std::vector<std::string>({"deflated.dll", "descriptor.dll", "stored.dll"}),
+              Tree(Host("")));
+}
+
+TEST_F(ExtractTest, NamesThatClimbOutAreRefused) {
+    // Stored names, sanitised by GetArchiveItem, then used as their own targets.
+    const char* stored[] = {"../x", "..\\x", "x/..",      "a/../../x", "Rpl/..",
+                            "..",   "a\\..", "..\\x\\..", "C:../x"};
+    std::vector<ZipEntry> entries;
+    for (const char* name : stored) entries.push_back(FileEntry(name, "evil"));
+    entries.push_back(FolderEntry("../escape/"));
+    entries.push_back(FolderEntry("d/../../escape2/"));
+    auto reader = Open(BuildZip(entries));
+    ASSERT_TRUE(reader);
+    for (size_t i = 0; i < entries.size(); ++i) {
+        ArchiveItem item;
+        ASSERT_EQ(ARCHIVE_OK, GetArchiveItem(reader.get(), int32_t(i), &item));
+        EXPECT_EQ(ARCHIVE_ERR_CREATE, ExtractArchiveItem(reader.get(), int32_t(i), item.itemName))
+            << entries[i].name << " -> " << item.itemName;
+    }
+    // Targets given directly: drive-relative, absolute elsewhere, with parent steps.
+    for (const char* target :
+         {"C:x", "C:\\outside\\x", "D:\\x", "\\outside\\x", "/outside/x",
+          "C:\\Users\\Public\\rurez\\..\\x", "C:\\Users\\Public\\rurezz\\x", "", "dir/"}) {
+        EXPECT_EQ(ARCHIVE_ERR_CREATE, ExtractArchiveItem(reader.get(), 0, target)) << target;
+    }
+    EXPECT_TRUE(ChangedOutside().empty());
+    EXPECT_FALSE(TempWinePrefix::Exists(prefix.HostPath("users/Public/x")));
+    EXPECT_FALSE(TempWinePrefix::Exists(Host("")));
+}
+
+TEST_F(ExtractTest, LinksBelowTheFolderAreNotFollowed) {
+    TempWinePrefix::MakeDirs(Host(""));
+    ASSERT_EQ(0, symlink(prefix.HostPath("outside").c_str(), Host("Rpl").c_str()));
+    ASSERT_EQ(0, symlink(prefix.HostPath("outside/target.dll").c_str(), Host("a.dll").c_str()));
+    auto reader = Open(BuildZip({FileEntry("Rpl/Codecs/cook.dll", "evil"),
+                                 FolderEntry("Rpl/Codecs/"), FileEntry("a.dll", "new")}));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(ARCHIVE_ERR_CREATE, ExtractArchiveItem(reader.get(), 0, "Rpl/Codecs/cook.dll"));
+    ExtractArchiveItem(reader.get(), 1, "Rpl/Codecs/");
+    // A link in the last place is replaced by the file, never written through.
+    ExtractArchiveItem(reader.get(), 2, "a.dll");
+    EXPECT_EQ(std::vector<std::string>(), Tree(prefix.HostPath("outside")));
+    EXPECT_TRUE(ChangedOutside().empty());
+}
+
+TEST_F(ExtractTest, OverlongPathsAreRefused) {
+    std::string deep = std::string(120, 'd') + "/" + std::string(120, 'e') + "/f.dll";  // 22 + 248
+    auto reader = Open(BuildZip({FileEntry(deep, "x"), FolderEntry(deep.substr(0, 242) + "/")}));
+    ASSERT_TRUE(reader);
+    ArchiveItem item;
+    ASSERT_EQ(ARCHIVE_OK, GetArchiveItem(reader.get(), 0, &item));
+    EXPECT_EQ(ARCHIVE_ERR_CREATE, ExtractArchiveItem(reader.get(), 0, item.itemName));
+    EXPECT_FALSE(TempWinePrefix::Exists(Host(deep)));
+    EXPECT_TRUE(ChangedOutside().empty());
+}
+
+}  // namespace

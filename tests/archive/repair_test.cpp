@@ -1,0 +1,101 @@
+// Repair over the payload resource built into the executable: the calls it makes, what it
+// leaves in the folder, and the runs that end before any call.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iterator>
+#include <tuple>
+#include <vector>
+
+#include "Detection.h"
+#include "Helper.h"
+#include "resource_module.h"
+#include "temp_wine_prefix.h"
+
+namespace {
+
+typedef std::tuple<int, int, std::string> Call;
+
+const char* const kEntryNames[] = {"RevavirOdavIV.dll",
+                                   "pncrt.dll",
+                                   "Rpl/",
+                                   "Rpl/Codecs/",
+                                   "Rpl/Codecs/14_43260.dll",
+                                   "Rpl/Codecs/28_83260.dll",
+                                   "Rpl/Codecs/atrc.dll",
+                                   "Rpl/Codecs/cook.dll",
+                                   "Rpl/Codecs/dnet3260.dll",
+                                   "Rpl/Codecs/drv2.dll",
+                                   "Rpl/Codecs/drvc.dll",
+                                   "Rpl/Codecs/raac.dll",
+                                   "Rpl/Codecs/ralf.dll",
+                                   "Rpl/Codecs/sipr.dll"};
+
+std::vector<Call> ExpectedCalls() {
+    std::vector<Call> calls;
+    for (int i = 0; i < 14; ++i) calls.emplace_back(i + 1, 14, kEntryNames[i]);
+    return calls;
+}
+
+std::vector<Call> RunRepair(HMODULE module, const std::string& folder) {
+    std::vector<Call> calls;
+    CHelper helper(module);
+    helper.Repair(folder, [&](int current, int total, std::string name) {
+        calls.emplace_back(current, total, name);
+    });
+    return calls;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+HMODULE Executable() { return ModuleFromResources(&sonvira_executable_resources); }
+
+TEST(RepairTest, FreshFolderGetsEveryEntryInOrder) {
+    // Both spellings of the folder end up in the same place, with a single separator.
+    for (const char* folder : {"C:\\Users\\Public\\rurez", "C:\\Users\\Public\\rurez\\"}) {
+        TempWinePrefix prefix;
+        EXPECT_EQ(ExpectedCalls(), RunRepair(Executable(), folder)) << folder;
+        DetectionResult detected = DetectInstallation("C:\\Users\\Public\\rurez");
+        EXPECT_TRUE(detected.found);
+        EXPECT_TRUE(detected.complete);
+        std::string cook = prefix.HostPath("users/Public/rurez/Rpl/Codecs/cook.dll");
+        EXPECT_EQ(ReadWhole(SONVIRA_PAYLOAD_FILES "/Rpl/Codecs/cook.dll"), ReadWhole(cook));
+    }
+}
+
+TEST(RepairTest, RepairOverAnInstallationReplacesItsFiles) {
+    TempWinePrefix prefix;
+    RunRepair(Executable(), "C:\\Users\\Public\\rurez");
+    std::string cook = prefix.HostPath("users/Public/rurez/Rpl/Codecs/cook.dll");
+    TempWinePrefix::WriteFile(cook, "damaged");
+    EXPECT_EQ(ExpectedCalls(), RunRepair(Executable(), "C:\\Users\\Public\\rurez"));
+    EXPECT_EQ(ReadWhole(SONVIRA_PAYLOAD_FILES "/Rpl/Codecs/cook.dll"), ReadWhole(cook));
+}
+
+TEST(RepairTest, UnwritableFolderStillMakesEveryCall) {
+    TempWinePrefix prefix;
+    // The parent is missing, so the folder can't be made: every entry fails, every call comes.
+    EXPECT_EQ(ExpectedCalls(), RunRepair(Executable(), "C:\\missing\\parent\\rurez"));
+    EXPECT_FALSE(TempWinePrefix::Exists(prefix.HostPath("missing")));
+}
+
+TEST(RepairTest, NoPayloadNoCall) {
+    TempWinePrefix prefix;
+    static const ResourceModule empty = {nullptr, 0};
+    static const unsigned char notZip[] = "this is not a zip archive";
+    static const ResourceEntry garbageEntry[] = {
+        {nullptr, 10, 200, 2052, notZip, notZip + sizeof notZip}};
+    static const ResourceModule garbage = {garbageEntry, 1};
+    static const ResourceEntry emptyEntry[] = {{nullptr, 10, 200, 2052, notZip, notZip}};
+    static const ResourceModule zeroSize = {emptyEntry, 1};
+    for (const ResourceModule* module : {&empty, &garbage, &zeroSize}) {
+        EXPECT_TRUE(RunRepair(ModuleFromResources(module), "C:\\Users\\Public\\rurez").empty());
+    }
+    EXPECT_FALSE(TempWinePrefix::Exists(prefix.HostPath("users/Public/rurez")));
+}
+
+}  // namespace
