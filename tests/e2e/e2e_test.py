@@ -35,6 +35,7 @@ RESTORE_NAMES = [".\\" + e.rstrip("/").replace("/", "\\") for e in ENTRIES]
 STATUS_AREA = (0, 60, 458, 220)
 PROGRESS_ROW = (0, 220, 458, 250)
 WINDOW = (0, 0, 458, 358)
+DAY_COUNT = (251, 220, 299, 250)
 STATUS_BUTTON = (229, 126)
 CLOSE_BUTTON = (447, 10)  # inside closebtn, clear of the sizing border
 AWAY = (1015, 760)         # a screen point off the window, so that nothing stays hot
@@ -96,8 +97,10 @@ def closest(image, refs, region, names):
     return scored[0][1], scored[0][0]
 
 
-# A screenshot region "is" a reference when it is this close to it (mean per channel).
-SAME = 4.0
+# A screenshot region "is" a reference when it is this close to it (mean difference per
+# channel). Window and references come from the same drawing code and fonts, so they match
+# exactly; two label texts that differ in a few letters are about 1 apart.
+SAME = 0.5
 
 
 def matches(image, refs, name, region):
@@ -111,6 +114,8 @@ def render_references(render_exe, folder):
               ("restore-ready", 6, 3, ""), ("restore-done", 7, 4, "")]
     states += [("repair-%d" % i, 4, 1, REPAIR_PREFIX + n) for i, n in enumerate(ENTRIES)]
     states += [("restore-%d" % i, 6, 3, RESTORE_PREFIX + n) for i, n in enumerate(RESTORE_NAMES)]
+    # Last: the day count it sets stays for the states after it.
+    states += [("restart-days-1", 1, 0, "1")]
     text = "".join("%s %d %d %s\n" % s for s in states)
     subprocess.run([render_exe, folder], input=text.encode(), check=True, timeout=60)
     return {s[0]: Image.open(os.path.join(folder, s[0] + ".png")).convert("RGB") for s in states}
@@ -227,6 +232,8 @@ def main():
         image.save(os.path.join(out, "03-restart.png"))
         ok, d = matches(image, refs, "restart", WINDOW)
         check(ok, "second start does not show page 1 with day count 0 (difference %.2f)" % d)
+        name, d = closest(image, refs, DAY_COUNT, ["restart", "restart-days-1"])
+        check(name == "restart" and d <= SAME, "second start's day count is not 0")
 
         # 5. Restore: the names go by, then done; the folder stays, empty.
         s.click(STATUS_BUTTON)

@@ -5,7 +5,8 @@
 //
 // usage: sonvira_e2e_render OUTPUT_FOLDER < states
 // Each line of states: NAME STATUS_PAGE PROGRESS_PAGE [LABEL TEXT...] (UTF-8); the text
-// goes into the label of the progress page (1: repair, 3: restore).
+// goes into the label of the progress page (1: repair, 3: restore, 0: the day count) and
+// stays there for the states after it.
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -96,7 +97,9 @@ int main(int argc, char** argv) {
         auto* progress = dynamic_cast<CTabLayoutUI*>(dlg.Manager().FindControl(L"progress"));
         tabs->SelectItem(statusPage);
         progress->SelectItem(progressPage);
-        LPCWSTR label = progressPage == 1 ? L"repair-progress" : L"restore-progress";
+        LPCWSTR label = progressPage == 1   ? L"repair-progress"
+                        : progressPage == 3 ? L"restore-progress"
+                                            : L"interval";
         if (!text.empty()) dlg.Manager().FindControl(label)->SetText(FromUtf8(text).c_str());
         CPaintManagerUI::ProcessPendingMessages();
         if (!SaveClientArea(window, out + "/" + name + ".png")) {
