@@ -79,8 +79,6 @@ void CControlUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
         m_bkImage = toolkit::ParseImage(v);
     } else if (n == L"mouse") {
         m_mouse = toolkit::ParseBool(v);
-    } else if (n == L"visible") {
-        m_visible = toolkit::ParseBool(v);
     }
 }
 

@@ -45,7 +45,7 @@ public:
     virtual void SetAttribute(LPCWSTR name, LPCWSTR value);
 
     // Paints the control if it is visible and meets `dirty`, clipped to itself.
-    void DoPaint(IRender& render, const RECT& dirty);
+    virtual void DoPaint(IRender& render, const RECT& dirty);
 
     // Layout hints: -1 is stretchable.
     int GetFixedWidth() const;

@@ -82,7 +82,6 @@ std::unique_ptr<CControlUI> CreateControl(const std::string& element) {
     if (element == "Text") return std::make_unique<CTextUI>();
     if (element == "Button") return std::make_unique<CButtonUI>();
     if (element == "GifAnim") return std::make_unique<CGifAnimUI>();
-    if (element == "Control") return std::make_unique<CControlUI>();
     return nullptr;
 }
 
