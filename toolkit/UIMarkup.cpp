@@ -55,16 +55,25 @@ void ReadFont(const pugi::xml_node& node, LayoutDocument* doc) {
     doc->fonts.push_back(font);
 }
 
+// Deeper trees than this are refused: building, layout and painting recurse.
+constexpr int kMaxDepth = 256;
+
 // Builds the control of an element: first its children, then its attributes in the order
-// they are written. Null for an element the toolkit doesn't know.
-std::unique_ptr<CControlUI> BuildControl(const pugi::xml_node& node) {
+// they are written. Null for an element the toolkit doesn't know; `tooDeep` is set when the
+// tree nests deeper than kMaxDepth.
+std::unique_ptr<CControlUI> BuildControl(const pugi::xml_node& node, int depth, bool* tooDeep) {
+    if (depth > kMaxDepth) {
+        *tooDeep = true;
+        return nullptr;
+    }
     std::unique_ptr<CControlUI> control = CreateControl(node.name());
     if (!control) return nullptr;
     if (auto* container = dynamic_cast<CContainerUI*>(control.get())) {
         for (const pugi::xml_node& child : node.children()) {
             if (child.type() != pugi::node_element) continue;
-            if (std::unique_ptr<CControlUI> built = BuildControl(child))
+            if (std::unique_ptr<CControlUI> built = BuildControl(child, depth + 1, tooDeep))
                 container->Add(built.release());
+            if (*tooDeep) return nullptr;
         }
     }
     for (const pugi::xml_attribute& a : node.attributes())
@@ -106,6 +115,7 @@ bool ReadLayout(const void* data, size_t size, size_t maxBytes, LayoutDocument* 
     if (!window || std::strcmp(window.name(), "Window") != 0) return false;
 
     LayoutDocument doc;
+    bool tooDeep = false;
     for (const pugi::xml_attribute& a : window.attributes())
         ApplyWindowAttribute(a.name(), Wide(a.value()), &doc.window);
     for (const pugi::xml_node& child : window.children()) {
@@ -113,9 +123,9 @@ bool ReadLayout(const void* data, size_t size, size_t maxBytes, LayoutDocument* 
         if (std::strcmp(child.name(), "Font") == 0)
             ReadFont(child, &doc);
         else if (!doc.root)
-            doc.root = BuildControl(child);
+            doc.root = BuildControl(child, 1, &tooDeep);
     }
-    if (!doc.root) return false;
+    if (!doc.root || tooDeep) return false;
     *out = std::move(doc);
     return true;
 }

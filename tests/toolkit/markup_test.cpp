@@ -179,6 +179,21 @@ TEST(LayoutReader, RefusesWhatIsMissingTooLargeOrNotWellFormed) {
         EXPECT_EQ(manager.GetRoot(), kept);  // nothing half-attached
     }
 
+    // A tree nested deeper than the toolkit builds is refused, not a crash.
+    std::string deep;
+    for (int i = 0; i < 100000; ++i) deep += "<VerticalLayout>";
+    for (int i = 0; i < 100000; ++i) deep += "</VerticalLayout>";
+    EXPECT_FALSE(Load(manager, Doc(deep)));
+    EXPECT_EQ(manager.GetRoot(), kept);
+    std::string nested;
+    for (int i = 0; i < 200; ++i) nested += "<HorizontalLayout>";
+    nested += "<Label name=\"deep\" />";
+    for (int i = 0; i < 200; ++i) nested += "</HorizontalLayout>";
+    EXPECT_TRUE(Load(manager, Doc(nested)));
+    EXPECT_NE(manager.FindControl(L"deep"), nullptr);
+    ASSERT_TRUE(Load(manager, good));
+    kept = manager.GetRoot();
+
     // Up to 4 MiB is read, one byte more is refused.
     std::string largest = good;
     largest.insert(largest.size() - 2, CPaintManagerUI::kMaxLayoutBytes - good.size(), ' ');
