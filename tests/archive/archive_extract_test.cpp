@@ -269,6 +269,22 @@ TEST_F(ExtractTest, EncryptedEntries) {
               Tree(Host("")));
 }
 
+// An archive encrypted by another implementation (checked with Info-ZIP's unzip -P ""):
+// two entries under the empty password, one under "secret".
+TEST_F(ExtractTest, EncryptedEntriesFromAnotherWriter) {
+    auto reader = Open(ReadWhole(SONVIRA_ENCRYPTED_SEED));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 0, "plain.dll"));
+    EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 1, "stored.dll"));
+    EXPECT_EQ(ARCHIVE_ERR_PASSWORD, ExtractArchiveItem(reader.get(), 2, "locked.dll"));
+    std::string plain, stored;
+    for (int i = 0; i < 300; ++i) plain += "abc";
+    for (int i = 0; i < 10; ++i) stored += "xyz";
+    EXPECT_EQ(plain, ReadWhole(Host("plain.dll")));
+    EXPECT_EQ(stored, ReadWhole(Host("stored.dll")));
+    EXPECT_FALSE(TempWinePrefix::Exists(Host("locked.dll")));
+}
+
 TEST_F(ExtractTest, NamesThatClimbOutAreRefused) {
     // Stored names, sanitised by GetArchiveItem, then used as their own targets.
     const char* stored[] = {"../x", "..\\x", "x/..",      "a/../../x", "Rpl/..",
