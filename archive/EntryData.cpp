@@ -14,13 +14,16 @@ const int kEncryptionHeaderSize = 12;
 
 bool IsSet(const FILETIME& time) { return time.dwLowDateTime || time.dwHighDateTime; }
 
+// A null file only checks the data: nothing is written and no time is set.
 void SetItemTimes(HANDLE file, const ArchiveItem& item) {
+    if (!file) return;
     SetFileTime(file, IsSet(item.creationTime) ? &item.creationTime : nullptr,
                 IsSet(item.accessTime) ? &item.accessTime : nullptr,
                 IsSet(item.writeTime) ? &item.writeTime : nullptr);
 }
 
 bool WriteAll(HANDLE file, const unsigned char* data, uInt count) {
+    if (!file) return true;
     DWORD written = 0;
     return WriteFile(file, data, count, &written, nullptr) != FALSE;
 }

@@ -40,6 +40,11 @@ int32_t WriteItemFile(ArchiveReader* reader, const ArchiveItem& item, const char
         (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return ARCHIVE_ERR_CREATE;
 
+    // A read-only file can't be deleted again, so its data is checked before one is made.
+    if (item.attributes & FILE_ATTRIBUTE_READONLY) {
+        int32_t checked = CopyEntryData(reader, item, reader->cachedFacts, nullptr);
+        if (checked != ARCHIVE_OK) return checked;
+    }
     char tempPath[ARCHIVE_PATH_SIZE];
     HANDLE file = CreateTempBeside(reader, folderPath, item.attributes, tempPath);
     if (file == INVALID_HANDLE_VALUE) return ARCHIVE_ERR_CREATE;

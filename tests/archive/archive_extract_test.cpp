@@ -173,6 +173,25 @@ TEST_F(ExtractTest, ReplacesFilesButNotReadOnlyOnes) {
     EXPECT_EQ(std::vector<std::string>({"a.dll", "b.dll"}), Tree(Host("")));
 }
 
+TEST_F(ExtractTest, ReadOnlyItems) {
+    ZipEntry good = FileEntry("ro.dll", "read only");
+    good.external = 0x21;
+    ZipEntry bad = FileEntry("bad.dll", "read only, damaged");
+    bad.external = 0x21;
+    bad.crc = 7;
+    auto reader = Open(BuildZip({good, bad}));
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 0, "ro.dll"));
+    struct stat st;
+    ASSERT_EQ(0, stat(Host("ro.dll").c_str(), &st));
+    EXPECT_EQ(0, st.st_mode & 0222);
+    EXPECT_EQ("read only", ReadWhole(Host("ro.dll")));
+    EXPECT_EQ(ARCHIVE_ERR_CREATE, ExtractArchiveItem(reader.get(), 0, "ro.dll"));
+    // Its damage is found before any file is made, so no undeletable leftover remains.
+    EXPECT_EQ(ARCHIVE_ERR_INFLATE, ExtractArchiveItem(reader.get(), 1, "bad.dll"));
+    EXPECT_EQ(std::vector<std::string>({"ro.dll"}), Tree(Host("")));
+}
+
 TEST_F(ExtractTest, DamagedDataNeverReplacesAGoodFile) {
     std::string good(100000, 'g');
     for (size_t i = 0; i < good.size(); i += 7) good[i] = static_cast<char>(i * 31);
