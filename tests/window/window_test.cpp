@@ -364,7 +364,10 @@ TEST_F(WindowTest, CloseRequestsDestroyTheWindowOnce) {
     SDL_Event wmClose{};
     wmClose.type = SDL_WINDOWEVENT;
     wmClose.window.event = SDL_WINDOWEVENT_CLOSE;
-    for (Case c : {Case{"alt+f4", altF4}, Case{"window manager", wmClose}}) {
+    SDL_Event terminate{};  // what SDL makes of SIGTERM and SIGINT
+    terminate.type = SDL_QUIT;
+    for (Case c :
+         {Case{"alt+f4", altF4}, Case{"window manager", wmClose}, Case{"terminate", terminate}}) {
         SCOPED_TRACE(c.name);
         if (!window_) SetUp();
         HWND hwnd = Hwnd();

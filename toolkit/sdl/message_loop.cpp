@@ -157,6 +157,13 @@ bool Dispatch(const SDL_Event& e) {
     }
     HWND window = nullptr;
     switch (e.type) {
+        case SDL_QUIT:
+            // SIGTERM or SIGINT: every window gets a system close, so the program ends the
+            // way it does when the user closes it.
+            for (HWND live : LiveWindows())
+                if (IsLiveWindow(live) && !live->destroyed)
+                    WindowAccess::Send(live->owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+            break;
         case SDL_WINDOWEVENT:
             if ((window = FindBySdlId(e.window.windowID))) DispatchWindowEvent(window, e.window);
             break;

@@ -5,6 +5,7 @@
 
 #include "font_lookup.h"
 #include "gif_frames.h"
+#include "mapped_file.h"
 #include "resource_bytes.h"
 #include "text_utf8.h"
 
@@ -107,7 +108,13 @@ TTF_Font* SdlRender::OpenFont(int index) {
     FontFile file;
     if (!FindFontFile(info.face, kFontLanguage, info.bold, &file)) return nullptr;
     // The layout's size is the character height in pixels: at 72 dpi a point is a pixel.
-    slot.font = TTF_OpenFontIndex(file.path.c_str(), std::max(1, info.size), file.index);
+    // From memory: FreeType then reads glyphs without a seek and a read for each.
+    if (Bytes data = MappedFile(file.path)) {
+        SDL_RWops* rw = SDL_RWFromConstMem(data.data, static_cast<int>(data.size));
+        if (rw) slot.font = TTF_OpenFontIndexRW(rw, 1, std::max(1, info.size), file.index);
+    } else {
+        slot.font = TTF_OpenFontIndex(file.path.c_str(), std::max(1, info.size), file.index);
+    }
     if (!slot.font) return nullptr;
     if (info.bold && !file.boldFace) TTF_SetFontStyle(slot.font, TTF_STYLE_BOLD);
     TTF_SetFontHinting(slot.font, TTF_HINTING_LIGHT);
@@ -227,33 +234,33 @@ SdlRender::Animation& SdlRender::FindAnimation(const std::wstring& res,
     const std::wstring key = PictureKey(res, restype);
     auto it = animations_.find(key);
     if (it != animations_.end()) return it->second;
+    // Frame count and delays come from the file's own blocks (the decoder would turn a
+    // delay of one hundredth into 100 ms). Decoding the frames, tens of milliseconds and
+    // megabytes each time, waits until the animation is first drawn: a window starts
+    // without paying for animations it may never show.
     Animation animation;
     if (Bytes bytes = ResourceBytes(module_, res, restype)) {
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
-        animation.frames = rw ? IMG_LoadAnimation_RW(rw, 1) : nullptr;
-        if (animation.frames && animation.frames->count > 0) {
-            for (int i = 0; i < animation.frames->count; ++i)
-                animation.frames->frames[i] = ToArgb(animation.frames->frames[i]);
-            // The decoder turns a delay of one hundredth into 100 ms; the file's own
-            // delays are read here so every frame keeps its time.
-            animation.delays = ReadGifFrameDelays(bytes.data, bytes.size);
-            if (static_cast<int>(animation.delays.size()) != animation.frames->count) {
-                animation.delays.assign(animation.frames->delays,
-                                        animation.frames->delays + animation.frames->count);
-                for (int& d : animation.delays)
-                    if (d <= 0) d = 100;
-            }
-        } else if (animation.frames) {
-            IMG_FreeAnimation(animation.frames);
-            animation.frames = nullptr;
-        }
+        animation.delays = ReadGifFrameDelays(bytes.data, bytes.size);
+        animation.data = bytes.data;
+        animation.size = bytes.size;
     }
     return animations_.emplace(key, std::move(animation)).first->second;
 }
 
+IMG_Animation* SdlRender::Frames(Animation& animation) {
+    if (animation.decoded) return animation.frames;
+    animation.decoded = true;
+    if (animation.delays.empty()) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(animation.data, static_cast<int>(animation.size));
+    animation.frames = rw ? IMG_LoadAnimation_RW(rw, 1) : nullptr;
+    if (!animation.frames) return nullptr;
+    for (int i = 0; i < animation.frames->count; ++i)
+        animation.frames->frames[i] = ToArgb(animation.frames->frames[i]);
+    return animation.frames;
+}
+
 int SdlRender::GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) {
-    const Animation& animation = FindAnimation(res, restype);
-    return animation.frames ? animation.frames->count : 0;
+    return static_cast<int>(FindAnimation(res, restype).delays.size());
 }
 
 int SdlRender::GetAnimationFrameDelay(const std::wstring& res, const std::wstring& restype,
@@ -265,16 +272,17 @@ int SdlRender::GetAnimationFrameDelay(const std::wstring& res, const std::wstrin
 
 void SdlRender::DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,
                                    const RECT& dest, const RECT& clip) {
+    if (frame < 0 || IsEmpty(dest)) return;
     Animation& animation = FindAnimation(res, restype);
-    if (!animation.frames || frame < 0 || frame >= animation.frames->count || IsEmpty(dest)) return;
-    SDL_Surface* surface = animation.frames->frames[frame];
-    if (!surface) return;
+    IMG_Animation* frames = Frames(animation);
+    // Frames the decoder couldn't make (a file cut short) are not drawn.
+    if (!frames || frame >= frames->count || !frames->frames[frame]) return;
+    SDL_Surface* surface = frames->frames[frame];
     if (!animation.texture) {
         // One texture per animation, refilled when the frame changes: the frames stay
         // decoded once, in the decoder's surfaces.
-        animation.texture =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                              animation.frames->w, animation.frames->h);
+        animation.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STREAMING, frames->w, frames->h);
         if (!animation.texture) return;
         PrepareTexture(animation.texture);
     }

@@ -45,9 +45,12 @@ private:
         SDL_Texture* texture = nullptr;
     };
     struct Animation {
-        IMG_Animation* frames = nullptr;  // null: missing or not decodable (remembered)
-        std::vector<int> delays;          // milliseconds
-        SDL_Texture* texture = nullptr;   // holds the frame last drawn
+        const unsigned char* data = nullptr;  // the GIF in the module, until decoded
+        size_t size = 0;
+        IMG_Animation* frames = nullptr;  // decoded when first drawn
+        bool decoded = false;
+        std::vector<int> delays;         // milliseconds; empty: missing or not a GIF
+        SDL_Texture* texture = nullptr;  // holds the frame last drawn
         int uploaded = -1;
     };
     struct Font {
@@ -61,6 +64,8 @@ private:
 
     Picture& FindPicture(const std::wstring& res, const std::wstring& restype);
     Animation& FindAnimation(const std::wstring& res, const std::wstring& restype);
+    // The frames, decoded on first use; null when they can't be.
+    IMG_Animation* Frames(Animation& animation);
     TTF_Font* OpenFont(int index);
     const CachedText* RenderText(const std::wstring& text, int font, DWORD color, int wrapWidth,
                                  UINT format);
