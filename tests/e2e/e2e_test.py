@@ -121,10 +121,12 @@ def render_references(render_exe, folder):
     return {s[0]: Image.open(os.path.join(folder, s[0] + ".png")).convert("RGB") for s in states}
 
 
-def watch_run(session, refs, kind, out, limit=20.0):
+def watch_run(session, refs, kind, before, out, limit=20.0):
     """Samples the progress row until the finished page has shown for a while; returns the
-    label states seen, in order, without repeats."""
+    label states seen, in order, without repeats, leaving out the state `before` the click
+    while it still shows (a slow machine may take a moment to handle the click)."""
     names = ["%s-%d" % (kind, i) for i in range(len(ENTRIES))] + [kind + "-ready", kind + "-done"]
+    names.append(before)
     seen = []
     done_samples = 0
     deadline = time.monotonic() + limit
@@ -134,7 +136,7 @@ def watch_run(session, refs, kind, out, limit=20.0):
         name, d = closest(image, refs, PROGRESS_ROW, names)
         if d > SAME:
             name = "unknown"
-        if not seen or seen[-1] != name:
+        if (seen or name != before) and (not seen or seen[-1] != name):
             seen.append(name)
             image.save(os.path.join(out, "%s-run-%02d-%s.png" % (kind, frame, name)))
             frame += 1
@@ -204,7 +206,7 @@ def main():
         # 2. Repair from the status button: the names go by in the label, then done.
         t0 = int(time.time())
         s.click(STATUS_BUTTON)
-        seen, image = watch_run(s, refs, "repair", out)
+        seen, image = watch_run(s, refs, "repair", "start", out)
         image.save(os.path.join(out, "02-repaired.png"))
         print("repair showed:", " ".join(seen), flush=True)
         shown = [n for n in seen if n.startswith("repair-") and n[7:].isdigit()]
@@ -237,7 +239,7 @@ def main():
 
         # 5. Restore: the names go by, then done; the folder stays, empty.
         s.click(STATUS_BUTTON)
-        seen, image = watch_run(s, refs, "restore", out)
+        seen, image = watch_run(s, refs, "restore", "restart", out)
         image.save(os.path.join(out, "04-restored.png"))
         print("restore showed:", " ".join(seen), flush=True)
         shown = [n for n in seen if n.startswith("restore-") and n[8:].isdigit()]
