@@ -85,6 +85,7 @@ TEST_F(MainDlgTest, RepairRestoreRepairCycle) {
     EXPECT_EQ(Text(L"repair-progress"), L"准备就绪，修复即将开始")
         << "a new run starts from the layout's text";
     ASSERT_TRUE(WaitForPages(5, 2));
+    ASSERT_TRUE(WaitForRunsToEnd());
     EXPECT_EQ(CodecsOnDisk(), 12);
 }
 
