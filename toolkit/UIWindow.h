@@ -32,6 +32,9 @@ public:
 
 protected:
     virtual LPCWSTR GetWindowClassName() const = 0;
+    // At the start of Create, before the window exists: slow preparations (decoding
+    // pictures, reading font settings) can start here on other threads.
+    virtual void PrepareCreate();
     // WM_CLOSE destroys the window; everything else answers 0.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Called after the window is gone (after WM_DESTROY); m_hWnd is null by then.

@@ -26,9 +26,12 @@ protected:
     // `handled` comes in FALSE; leave it so to let the toolkit go on with the message.
     virtual LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Starts decoding the layout's pictures while SDL connects to the display.
+    void PrepareCreate() override;
 
     CPaintManagerUI m_PaintManager;
 
 private:
     LRESULT OnCreate();
+    void WarmUp();
 };

@@ -2,12 +2,65 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <future>
+#include <map>
+#include <mutex>
+#include <tuple>
+
 #include "text_utf8.h"
 
 namespace toolkit {
 
+namespace {
+
+std::mutex g_mutex;
+std::future<bool> g_warmUp;  // guarded by g_mutex
+
+bool Initialise() {
+    std::future<bool> pending;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        pending = std::move(g_warmUp);
+    }
+    if (pending.valid()) pending.wait();
+    return FcInit() == FcTrue;
+}
+
+bool Match(const std::wstring& face, const char* lang, bool bold, FontFile* out);
+
+}  // namespace
+
+void WarmUpFontLookup() {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    static bool started = false;
+    if (started) return;
+    started = true;
+    g_warmUp = std::async(std::launch::async, [] { return FcInit() == FcTrue; });
+}
+
 bool FindFontFile(const std::wstring& face, const char* lang, bool bold, FontFile* out) {
-    if (!FcInit()) return false;
+    static std::mutex cacheMutex;
+    static std::map<std::tuple<std::wstring, std::string, bool>, std::pair<bool, FontFile>> cache;
+    const auto key = std::make_tuple(face, std::string(lang ? lang : ""), bold);
+    {
+        std::lock_guard<std::mutex> lock(cacheMutex);
+        auto it = cache.find(key);
+        if (it != cache.end()) {
+            if (it->second.first) *out = it->second.second;
+            return it->second.first;
+        }
+    }
+    FontFile file;
+    const bool found = Initialise() && Match(face, lang, bold, &file);
+    std::lock_guard<std::mutex> lock(cacheMutex);
+    cache[key] = {found, file};
+    if (found) *out = file;
+    return found;
+}
+
+namespace {
+
+bool Match(const std::wstring& face, const char* lang, bool bold, FontFile* out) {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
     const std::string family = ToUtf8(face);
@@ -43,5 +96,7 @@ bool FindFontFile(const std::wstring& face, const char* lang, bool bold, FontFil
     FcPatternDestroy(match);
     return found;
 }
+
+}  // namespace
 
 }  // namespace toolkit

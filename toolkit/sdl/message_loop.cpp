@@ -11,6 +11,7 @@
 
 #include "UIModel.h"
 #include "UIWindow.h"
+#include "font_lookup.h"
 #include "native_window.h"
 #include "shadow_x11.h"
 #include "text_utf8.h"
@@ -234,6 +235,7 @@ bool DrainQueue() {
 }  // namespace
 
 bool StartVideo() {
+    WarmUpFontLookup();  // on its own thread, while SDL connects to the display
     // The software renderer: GL costs time and memory at start and buys nothing here.
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

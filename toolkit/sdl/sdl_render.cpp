@@ -1,11 +1,13 @@
 #include "sdl_render.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cwctype>
 
 #include "font_lookup.h"
 #include "gif_frames.h"
 #include "mapped_file.h"
+#include "picture_store.h"
 #include "resource_bytes.h"
 #include "text_utf8.h"
 
@@ -56,11 +58,12 @@ SdlRender::~SdlRender() {
     ClearTextCache();
     for (auto& [key, picture] : pictures_) {
         if (picture.texture) SDL_DestroyTexture(picture.texture);
-        if (picture.surface) SDL_FreeSurface(picture.surface);
     }
     for (auto& [key, animation] : animations_) {
         if (animation.texture) SDL_DestroyTexture(animation.texture);
+        if (animation.decoding.valid()) animation.frames = animation.decoding.get();
         if (animation.frames) IMG_FreeAnimation(animation.frames);
+        if (animation.first) SDL_FreeSurface(animation.first);
     }
     for (Font& font : fonts_)
         if (font.font) TTF_CloseFont(font.font);
@@ -117,7 +120,9 @@ TTF_Font* SdlRender::OpenFont(int index) {
     }
     if (!slot.font) return nullptr;
     if (info.bold && !file.boldFace) TTF_SetFontStyle(slot.font, TTF_STYLE_BOLD);
-    TTF_SetFontHinting(slot.font, TTF_HINTING_LIGHT);
+    // Normal hinting: crisp at these small sizes, and light hinting (FreeType's autohinter
+    // on this face) costs three times as long per glyph.
+    TTF_SetFontHinting(slot.font, TTF_HINTING_NORMAL);
     return slot.font;
 }
 
@@ -198,10 +203,7 @@ SdlRender::Picture& SdlRender::FindPicture(const std::wstring& res, const std::w
     auto it = pictures_.find(key);
     if (it != pictures_.end()) return it->second;
     Picture picture;
-    if (Bytes bytes = ResourceBytes(module_, res, restype)) {
-        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
-        picture.surface = ToArgb(rw ? IMG_Load_RW(rw, 1) : nullptr);
-    }
+    picture.surface = PictureStore::Instance().Find(module_, {res, restype});
     return pictures_.emplace(key, picture).first->second;
 }
 
@@ -247,16 +249,36 @@ SdlRender::Animation& SdlRender::FindAnimation(const std::wstring& res,
     return animations_.emplace(key, std::move(animation)).first->second;
 }
 
-IMG_Animation* SdlRender::Frames(Animation& animation) {
-    if (animation.decoded) return animation.frames;
-    animation.decoded = true;
+SDL_Surface* SdlRender::FrameSurface(Animation& animation, int frame) {
     if (animation.delays.empty()) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(animation.data, static_cast<int>(animation.size));
-    animation.frames = rw ? IMG_LoadAnimation_RW(rw, 1) : nullptr;
-    if (!animation.frames) return nullptr;
-    for (int i = 0; i < animation.frames->count; ++i)
-        animation.frames->frames[i] = ToArgb(animation.frames->frames[i]);
-    return animation.frames;
+    if (!animation.started) {
+        animation.started = true;
+        SDL_RWops* rw = SDL_RWFromConstMem(animation.data, static_cast<int>(animation.size));
+        animation.first = ToArgb(rw ? IMG_Load_RW(rw, 1) : nullptr);
+        const unsigned char* data = animation.data;
+        const size_t size = animation.size;
+        animation.decoding = std::async(std::launch::async, [data, size]() -> IMG_Animation* {
+            SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+            IMG_Animation* frames = rw ? IMG_LoadAnimation_RW(rw, 1) : nullptr;
+            if (frames)
+                for (int i = 0; i < frames->count; ++i)
+                    frames->frames[i] = ToArgb(frames->frames[i]);
+            return frames;
+        });
+    }
+    if (animation.decoding.valid() &&
+        animation.decoding.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+        animation.frames = animation.decoding.get();
+        if (animation.frames && animation.first) {
+            SDL_FreeSurface(animation.first);
+            animation.first = nullptr;
+            animation.uploaded = nullptr;
+        }
+    }
+    if (animation.frames)
+        // Frames the decoder couldn't make (a file cut short) are not drawn.
+        return frame < animation.frames->count ? animation.frames->frames[frame] : nullptr;
+    return animation.decoding.valid() ? animation.first : nullptr;
 }
 
 int SdlRender::GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) {
@@ -274,21 +296,22 @@ void SdlRender::DrawAnimationFrame(const std::wstring& res, const std::wstring& 
                                    const RECT& dest, const RECT& clip) {
     if (frame < 0 || IsEmpty(dest)) return;
     Animation& animation = FindAnimation(res, restype);
-    IMG_Animation* frames = Frames(animation);
-    // Frames the decoder couldn't make (a file cut short) are not drawn.
-    if (!frames || frame >= frames->count || !frames->frames[frame]) return;
-    SDL_Surface* surface = frames->frames[frame];
+    SDL_Surface* surface = FrameSurface(animation, frame);
+    if (!surface) return;
     if (!animation.texture) {
         // One texture per animation, refilled when the frame changes: the frames stay
         // decoded once, in the decoder's surfaces.
         animation.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                              SDL_TEXTUREACCESS_STREAMING, frames->w, frames->h);
+                                              SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
         if (!animation.texture) return;
         PrepareTexture(animation.texture);
     }
-    if (animation.uploaded != frame) {
+    int w = 0, h = 0;
+    SDL_QueryTexture(animation.texture, nullptr, nullptr, &w, &h);
+    if (surface->w != w || surface->h != h) return;
+    if (animation.uploaded != surface) {
         SDL_UpdateTexture(animation.texture, nullptr, surface->pixels, surface->pitch);
-        animation.uploaded = frame;
+        animation.uploaded = surface;
     }
     if (!SetClip(clip)) return;
     const SDL_Rect dst = ToSdl(dest);

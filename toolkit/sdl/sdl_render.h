@@ -7,6 +7,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <future>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,17 +42,22 @@ public:
 
 private:
     struct Picture {
-        SDL_Surface* surface = nullptr;  // null: missing or not decodable (remembered)
+        SDL_Surface* surface = nullptr;  // the store's; null: missing or not decodable
         SDL_Texture* texture = nullptr;
     };
     struct Animation {
-        const unsigned char* data = nullptr;  // the GIF in the module, until decoded
+        const unsigned char* data = nullptr;  // the GIF in the module
         size_t size = 0;
-        IMG_Animation* frames = nullptr;  // decoded when first drawn
-        bool decoded = false;
-        std::vector<int> delays;         // milliseconds; empty: missing or not a GIF
+        std::vector<int> delays;  // milliseconds; empty: missing or not a GIF
+        // Decoding all frames takes tens of milliseconds, so it runs on another thread
+        // from the first draw on; until it is done the first frame, decoded on its own,
+        // stands in for every frame.
+        SDL_Surface* first = nullptr;
+        std::future<IMG_Animation*> decoding;
+        IMG_Animation* frames = nullptr;
+        bool started = false;
         SDL_Texture* texture = nullptr;  // holds the frame last drawn
-        int uploaded = -1;
+        const SDL_Surface* uploaded = nullptr;
     };
     struct Font {
         TTF_Font* font = nullptr;
@@ -64,8 +70,9 @@ private:
 
     Picture& FindPicture(const std::wstring& res, const std::wstring& restype);
     Animation& FindAnimation(const std::wstring& res, const std::wstring& restype);
-    // The frames, decoded on first use; null when they can't be.
-    IMG_Animation* Frames(Animation& animation);
+    // The picture to show for `frame`: the decoded frame, or the first frame while the
+    // rest are still being decoded; null when there is none.
+    SDL_Surface* FrameSurface(Animation& animation, int frame);
     TTF_Font* OpenFont(int index);
     const CachedText* RenderText(const std::wstring& text, int font, DWORD color, int wrapWidth,
                                  UINT format);

@@ -3,7 +3,10 @@
 #include <cstdlib>
 
 #include "UIWindowImplBase.h"
+#include "font_lookup.h"
 #include "native_window.h"
+#include "picture_store.h"
+#include "resource_bytes.h"
 #include "shadow_x11.h"
 
 namespace {
@@ -53,6 +56,18 @@ LRESULT WindowImplBase::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
 LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL& handled) {
     handled = FALSE;
     return 0;
+}
+
+void WindowImplBase::PrepareCreate() { WarmUp(); }
+
+void WindowImplBase::WarmUp() {
+    toolkit::WarmUpFontLookup();
+    if (GetLayoutKind() != LAYOUT_FROM_RESOURCES) return;
+    const HINSTANCE module = CPaintManagerUI::GetResourceDll();
+    const toolkit::Bytes layout = toolkit::ResourceBytes(module, GetLayoutSource(), L"xml");
+    if (!layout || layout.size > CPaintManagerUI::kMaxLayoutBytes) return;
+    toolkit::PictureStore::Instance().Prefetch(module,
+                                               toolkit::PicturesNamedIn(layout.data, layout.size));
 }
 
 LRESULT WindowImplBase::OnCreate() {

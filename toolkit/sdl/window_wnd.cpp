@@ -42,6 +42,7 @@ CWindowWnd::operator HWND() const { return m_hWnd; }
 HWND CWindowWnd::Create(HWND, LPCWSTR name, DWORD style, DWORD, int x, int y, int cx, int cy,
                         HMENU) {
     if (m_hWnd) return m_hWnd;
+    PrepareCreate();
     const LPCWSTR className = GetWindowClassName();
     // The window is always borderless: the skin draws its own caption and frame.
     HWND window = toolkit::CreateNativeWindow(this, name ? name : L"", className ? className : L"",
@@ -94,3 +95,5 @@ LRESULT CWindowWnd::HandleMessage(UINT message, WPARAM, LPARAM) {
 }
 
 void CWindowWnd::OnFinalMessage(HWND) {}
+
+void CWindowWnd::PrepareCreate() {}
