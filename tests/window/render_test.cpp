@@ -10,6 +10,7 @@
 
 #include "font_lookup.h"
 #include "gif_frames.h"
+#include "picture_store.h"
 #include "resource_module.h"
 #include "sdl_render.h"
 
@@ -293,6 +294,43 @@ TEST(GifFrames, AnimationFromResources) {
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
+}
+
+TEST(PictureStore, LayoutPicturesAreDecodedOnceAndShared) {
+    const std::string layout =
+        "<Window size=\"458,358\"><VerticalLayout bkimage=\"res='1' restype='png'\">"
+        "<Label bkimage=\"res='2' restype='PNG' source='0,0,1,1'\" text=\"res='x'\"/>"
+        "<Button normalimage=\"res='1' restype='png' dest='8,8,124,124'\" hotimage=\"res='3'\"/>"
+        "<GifAnim bkimageres=\"142\" bkimagetype=\"PNG\"/></VerticalLayout></Window>";
+    const auto names = toolkit::PicturesNamedIn(
+        reinterpret_cast<const unsigned char*>(layout.data()), layout.size());
+    // Only descriptors naming a resource type, each once.
+    EXPECT_EQ(names, (std::vector<toolkit::PictureName>{{L"1", L"png"}, {L"2", L"PNG"}}));
+
+    Pictures pictures;
+    auto& store = toolkit::PictureStore::Instance();
+    store.Prefetch(pictures.Module(), names);
+    SDL_Surface* first = store.Find(pictures.Module(), {L"1", L"PNG"});
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->w, 4);
+    EXPECT_EQ(store.Find(pictures.Module(), {L"1", L"png"}), first);
+    EXPECT_EQ(store.Find(pictures.Module(), {L"9", L"png"}), nullptr);
+    // Two renders (two windows) share the decoded picture.
+    SDL_Surface* a = MakeSurface(4, 4);
+    SDL_Surface* b = MakeSurface(4, 4);
+    SDL_Renderer* ra = SDL_CreateSoftwareRenderer(a);
+    SDL_Renderer* rb = SDL_CreateSoftwareRenderer(b);
+    {
+        toolkit::SdlRender one(ra, pictures.Module()), two(rb, pictures.Module());
+        SIZE size{};
+        EXPECT_TRUE(one.GetImageSize(L"2", L"png", &size));
+        EXPECT_TRUE(two.GetImageSize(L"2", L"png", &size));
+        EXPECT_EQ(store.Find(pictures.Module(), {L"2", L"png"})->w, 2);
+    }
+    SDL_DestroyRenderer(ra);
+    SDL_DestroyRenderer(rb);
+    SDL_FreeSurface(a);
+    SDL_FreeSurface(b);
 }
 
 }  // namespace

@@ -390,8 +390,10 @@ BOOL ShowWindow(HWND window, int showCommand) {
             break;
         case SW_RESTORE:
         case SW_SHOWNORMAL:
+            // Shown, out of the task bar if minimised, and raised with the focus.
             SDL_ShowWindow(window->window);
-            SDL_RestoreWindow(window->window);
+            if (SDL_GetWindowFlags(window->window) & SDL_WINDOW_MINIMIZED)
+                SDL_RestoreWindow(window->window);
             SDL_RaiseWindow(window->window);
             break;
         case SW_SHOW:
