@@ -1,7 +1,8 @@
 #include "sdl_render.h"
 
 #include <algorithm>
-#include <chrono>
+#include <mutex>
+#include <thread>
 #include <cwctype>
 
 #include "font_lookup.h"
@@ -12,6 +13,22 @@
 #include "text_utf8.h"
 
 namespace toolkit {
+
+// An animation's frames being decoded on their own thread. Whoever comes last frees them:
+// the render when it takes them, or the decoder when the render has gone meanwhile (a
+// window closed early doesn't wait for a decode).
+struct FrameDecode {
+    std::mutex mutex;
+    IMG_Animation* frames = nullptr;  // guarded by mutex
+    bool done = false;                // guarded by mutex
+    bool abandoned = false;           // guarded by mutex
+
+    static void Run(std::shared_ptr<FrameDecode> job, const unsigned char* data, size_t size);
+    // True once the decoder has finished; `frames` is then the caller's (maybe null).
+    bool Take(IMG_Animation** frames);
+    void Abandon();
+};
+
 namespace {
 
 // The layout names faces as Chinese Windows does; fontconfig picks the packaged match.
@@ -61,7 +78,7 @@ SdlRender::~SdlRender() {
     }
     for (auto& [key, animation] : animations_) {
         if (animation.texture) SDL_DestroyTexture(animation.texture);
-        if (animation.decoding.valid()) animation.frames = animation.decoding.get();
+        if (animation.decoding) animation.decoding->Abandon();
         if (animation.frames) IMG_FreeAnimation(animation.frames);
         if (animation.first) SDL_FreeSurface(animation.first);
     }
@@ -249,27 +266,47 @@ SdlRender::Animation& SdlRender::FindAnimation(const std::wstring& res,
     return animations_.emplace(key, std::move(animation)).first->second;
 }
 
+void FrameDecode::Run(std::shared_ptr<FrameDecode> job, const unsigned char* data, size_t size) {
+    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+    IMG_Animation* frames = rw ? IMG_LoadAnimation_RW(rw, 1) : nullptr;
+    if (frames)
+        for (int i = 0; i < frames->count; ++i) frames->frames[i] = ToArgb(frames->frames[i]);
+    std::lock_guard<std::mutex> lock(job->mutex);
+    if (job->abandoned) {
+        if (frames) IMG_FreeAnimation(frames);
+        return;
+    }
+    job->frames = frames;
+    job->done = true;
+}
+
+bool FrameDecode::Take(IMG_Animation** out) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!done) return false;
+    *out = frames;
+    frames = nullptr;
+    return true;
+}
+
+void FrameDecode::Abandon() {
+    std::lock_guard<std::mutex> lock(mutex);
+    abandoned = true;
+    if (frames) IMG_FreeAnimation(frames);
+    frames = nullptr;
+}
+
 SDL_Surface* SdlRender::FrameSurface(Animation& animation, int frame) {
     if (animation.delays.empty()) return nullptr;
     if (!animation.started) {
         animation.started = true;
         SDL_RWops* rw = SDL_RWFromConstMem(animation.data, static_cast<int>(animation.size));
         animation.first = ToArgb(rw ? IMG_Load_RW(rw, 1) : nullptr);
-        const unsigned char* data = animation.data;
-        const size_t size = animation.size;
-        animation.decoding = std::async(std::launch::async, [data, size]() -> IMG_Animation* {
-            SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-            IMG_Animation* frames = rw ? IMG_LoadAnimation_RW(rw, 1) : nullptr;
-            if (frames)
-                for (int i = 0; i < frames->count; ++i)
-                    frames->frames[i] = ToArgb(frames->frames[i]);
-            return frames;
-        });
+        animation.decoding = std::make_shared<FrameDecode>();
+        std::thread(FrameDecode::Run, animation.decoding, animation.data, animation.size).detach();
     }
-    if (animation.decoding.valid() &&
-        animation.decoding.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
-        animation.frames = animation.decoding.get();
-        if (animation.frames && animation.first) {
+    if (animation.decoding && animation.decoding->Take(&animation.frames)) {
+        animation.decoding.reset();
+        if (animation.first) {
             SDL_FreeSurface(animation.first);
             animation.first = nullptr;
             animation.uploaded = nullptr;
@@ -278,7 +315,7 @@ SDL_Surface* SdlRender::FrameSurface(Animation& animation, int frame) {
     if (animation.frames)
         // Frames the decoder couldn't make (a file cut short) are not drawn.
         return frame < animation.frames->count ? animation.frames->frames[frame] : nullptr;
-    return animation.decoding.valid() ? animation.first : nullptr;
+    return animation.decoding ? animation.first : nullptr;
 }
 
 int SdlRender::GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) {

@@ -9,12 +9,15 @@
 
 #include <future>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "UIRender.h"
 
 namespace toolkit {
+
+struct FrameDecode;
 
 class SdlRender : public IRender {
 public:
@@ -53,7 +56,7 @@ private:
         // from the first draw on; until it is done the first frame, decoded on its own,
         // stands in for every frame.
         SDL_Surface* first = nullptr;
-        std::future<IMG_Animation*> decoding;
+        std::shared_ptr<struct FrameDecode> decoding;
         IMG_Animation* frames = nullptr;
         bool started = false;
         SDL_Texture* texture = nullptr;  // holds the frame last drawn
