@@ -5,8 +5,12 @@
 #include "MainDlg.h"
 
 void RunLink::Relay(int operatorType, int current, int total, std::string name) {
+    const bool last = current == total;
     std::unique_lock<std::mutex> lock(mutex_);
-    if (closed_) ParkForGood(lock);
+    if (closed_) {
+        if (last) return;  // nothing left to stop: the run ends by itself
+        ParkForGood(lock);
+    }
     ++callsInside_;
     lock.unlock();
 
@@ -18,7 +22,7 @@ void RunLink::Relay(int operatorType, int current, int total, std::string name) 
     changed_.notify_all();
     // The window went away while this call was inside it: the run stops here rather than
     // carry on unseen while the process ends.
-    if (closed_) ParkForGood(lock);
+    if (closed_ && !last) ParkForGood(lock);
 }
 
 bool RunLink::Post(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -3,7 +3,8 @@
 // A worker never holds a pointer to the window of its own: every progress call goes
 // through the link, which the window closes when it is destroyed. Once closed, no call
 // reaches the window any more, the pause of a call under way ends early, and a worker that
-// calls again is parked for good (the process is ending). Label texts travel to the UI
+// would go on to another item is parked for good (the process is ending); after its last
+// call a worker simply finishes. Label texts travel to the UI
 // thread in posting order and are set there; the worker never touches a control.
 #pragma once
 

@@ -40,6 +40,10 @@ STATUS_BUTTON = (229, 126)
 CLOSE_BUTTON = (447, 10)  # inside closebtn, clear of the sizing border
 AWAY = (1015, 760)         # a screen point off the window, so that nothing stays hot
 
+# How the sanitizers begin a report ("ERROR: AddressSanitizer: ...", "WARNING:
+# ThreadSanitizer: ...", "ERROR: LeakSanitizer: ...").
+SANITIZER_REPORT = "Sanitizer: "
+
 failures = []
 
 
@@ -286,6 +290,12 @@ def main():
     finally:
         log.close()
         shutil.rmtree(prefix, ignore_errors=True)
+
+    # A sanitizer report from a worker thread can come while the process is already ending
+    # with 0, so the exit codes alone don't show it.
+    with open(os.path.join(out, "program.log"), errors="replace") as f:
+        reports = [line.strip() for line in f if SANITIZER_REPORT in line]
+    check(not reports, "sanitizer reports in program.log: %s" % reports[:3])
 
     if failures:
         print("%d check(s) failed; screenshots in %s" % (len(failures), out))
