@@ -65,6 +65,7 @@ TEST_F(DayCountTest, CountsCalendarDays) {
             {std::to_string(now + 3 * 86400), L"-3"},  // clock set back
             {"-5", L"0"},                              // before 1970
             {"abc", L"0"},                             // not a number
+            {"9223372036854775807", L"0"},             // no local date for it
             {"0", L"0"},
         };
         for (const Case& c : cases)
