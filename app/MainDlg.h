@@ -9,7 +9,6 @@
 #include "UIlib.h"
 #include "Helper.h"
 
-class CHelper;
 class RunLink;
 
 // Posted to the window when a run has reported its last item.
