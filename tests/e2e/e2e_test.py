@@ -77,6 +77,11 @@ class Session:
         xdotool("mousemove", "--window", self.window, point[0], point[1], "click", "1",
                 "mousemove", AWAY[0], AWAY[1])
 
+    def current_size(self):
+        geometry = dict(line.split("=", 1) for line in
+                        xdotool("getwindowgeometry", "--shell", self.window).split())
+        return int(geometry["WIDTH"]), int(geometry["HEIGHT"])
+
     def shot(self):
         screen = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB")
         x, y = self.origin
@@ -241,8 +246,11 @@ def main():
         name, d = closest(image, refs, DAY_COUNT, ["restart", "restart-days-1"])
         check(name == "restart" and d <= SAME, "second start's day count is not 0")
 
-        # 5. Restore: the names go by, then done; the folder stays, empty.
+        # 5. Restore: the names go by, then done; the folder stays, empty. The button named
+        # "restorebtn" restores the decoders, never the window's size.
         s.click(STATUS_BUTTON)
+        check(s.current_size() == (458, 358), "restorebtn changed the window to %dx%d" %
+              s.current_size())
         seen, image = watch_run(s, refs, "restore", "restart", out)
         image.save(os.path.join(out, "04-restored.png"))
         print("restore showed:", " ".join(seen), flush=True)
