@@ -71,6 +71,7 @@ typedef struct HMENU__* HMENU;
 #define ERROR_DISK_FULL 112
 #define ERROR_INSUFFICIENT_BUFFER 122
 #define ERROR_INVALID_NAME 123
+#define ERROR_NO_UNICODE_TRANSLATION 1113
 #define ERROR_MOD_NOT_FOUND 126
 #define ERROR_DIR_NOT_EMPTY 145
 #define ERROR_ALREADY_EXISTS 183
@@ -195,6 +196,18 @@ static_assert(sizeof(OSVERSIONINFOA) == 148, "OSVERSIONINFOA is 148 bytes");
 
 BOOL GetVersionExA(LPOSVERSIONINFOA versionInformation);
 void Sleep(DWORD milliseconds);
+
+// ---------------------------------------------------------------------------------------
+// Text in code pages. The ANSI code page here is 936 (Chinese, PRC).
+#define CP_ACP 0
+#define CP_GBK 936
+#define MB_ERR_INVALID_CHARS 0x00000008
+
+// Converts `multiByte` (its first `multiByteLength` bytes, or up to and including its NUL
+// when -1) to wide text; bytes that aren't valid in the code page become U+FFFD unless
+// MB_ERR_INVALID_CHARS asks for a failure. With `wideLength` 0 it only counts.
+int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength,
+                        LPWSTR wide, int wideLength);
 
 // ---------------------------------------------------------------------------------------
 // Resources of a module
