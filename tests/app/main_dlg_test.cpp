@@ -293,13 +293,15 @@ TEST_F(MainDlgTest, LinksOpenTheSitePages) {
 // Closing while a run is under way: the worker stops at its next call, never reaching the
 // deleted window, and touches no more files.
 TEST_F(MainDlgTest, CloseDuringRunStopsTheWorker) {
-    SetProgressPauseForTesting(1000);
+    // A pause far longer than any close may take on a loaded machine: a close that waited
+    // for it would show as a wait of tens of seconds, not as a slow machine.
+    SetProgressPauseForTesting(20000);
     Open();
     Click(L"repairbtn");
     ASSERT_TRUE(WaitFor([&] { return Text(L"repair-progress") != L"准备就绪，修复即将开始"; }));
     const auto started = std::chrono::steady_clock::now();
     Close();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(500))
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
         << "the pause doesn't hold the close up";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const int written = CodecsOnDisk();
