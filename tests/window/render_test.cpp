@@ -274,7 +274,9 @@ TEST(GifFrames, DelaysAsTheFileGivesThem) {
 }
 
 TEST(GifFrames, AnimationFromResources) {
-    auto gif = ThreeFrameGif();
+    // Resources live as long as the process, as an executable's do: frames are decoded
+    // on a thread of their own that may outlast the render.
+    static const auto& gif = *new std::vector<unsigned char>(ThreeFrameGif());
     ResourceEntry entry{L"PNG", 0, 7, 2052, gif.data(), gif.data() + gif.size()};
     ResourceModule module{&entry, 1};
     SDL_Surface* target = MakeSurface(8, 8);

@@ -394,6 +394,7 @@ TEST_F(WindowTest, MessageLoopWithoutAWindowReturns) {
 }
 
 TEST(WindowLayoutFailure, ShowsTheErrorAndExitsWithOne) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");  // the toolkit runs helper threads
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     unsetenv("DISPLAY");  // the box can't block a test run
     unsetenv("WAYLAND_DISPLAY");

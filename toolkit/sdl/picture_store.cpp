@@ -72,6 +72,9 @@ SDL_Surface* PictureStore::Find(HINSTANCE module, const PictureName& name) {
 }
 
 void PictureStore::Prefetch(HINSTANCE module, const std::vector<PictureName>& names) {
+    // The image library sets itself up on first use without a lock: that happens here,
+    // before any decoding thread starts.
+    IMG_Init(IMG_INIT_PNG);
     auto jobs = std::make_shared<std::vector<std::pair<PictureName, std::promise<SDL_Surface*>>>>();
     std::lock_guard<std::mutex> lock(mutex_);
     for (const PictureName& name : names) {

@@ -301,6 +301,7 @@ SDL_Surface* SdlRender::FrameSurface(Animation& animation, int frame) {
         animation.started = true;
         SDL_RWops* rw = SDL_RWFromConstMem(animation.data, static_cast<int>(animation.size));
         animation.first = ToArgb(rw ? IMG_Load_RW(rw, 1) : nullptr);
+        IMG_Init(IMG_INIT_PNG);  // set up before the decoding thread can race to it
         animation.decoding = std::make_shared<FrameDecode>();
         std::thread(FrameDecode::Run, animation.decoding, animation.data, animation.size).detach();
     }

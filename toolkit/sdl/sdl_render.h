@@ -19,6 +19,8 @@ namespace toolkit {
 
 struct FrameDecode;
 
+// The module's resources must stay in memory for the life of the process (they are part
+// of the executable): decoding threads may still read them after the render is gone.
 class SdlRender : public IRender {
 public:
     SdlRender(SDL_Renderer* renderer, HINSTANCE module);
