@@ -165,6 +165,28 @@ TEST_F(ShadowTest, WithCompositorAClickThroughShadowFollowsTheWindow) {
     EXPECT_EQ(FindShadow(display), 0u);
 }
 
+TEST_F(ShadowTest, WindowTakesTheLargeImageOfTheIconGroup) {
+    Open();
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window_->GetHWND()->window, &info));
+    Display* display = info.info.x11.display;
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    ASSERT_EQ(XGetWindowProperty(display, info.info.x11.window,
+                                 XInternAtom(display, "_NET_WM_ICON", False), 0, 1 << 20, False,
+                                 AnyPropertyType, &type, &format, &items, &remaining, &data),
+              Success);
+    ASSERT_GE(items, 2u);
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    EXPECT_EQ(values[0], 256u);
+    EXPECT_EQ(values[1], 256u);
+    EXPECT_EQ(items, 2u + 256u * 256u);
+    XFree(data);
+}
+
 TEST(ShadowAlpha, DarkAtTheEdgeAndGoneAtItsReach) {
     EXPECT_EQ(toolkit::ShadowAlpha(0, 3, 150), 150);
     EXPECT_EQ(toolkit::ShadowAlpha(1, 3, 150), 100);

@@ -1,6 +1,6 @@
 #include "window_icon.h"
 
-#include <SDL_image.h>
+#include <string>
 
 #include "resource_bytes.h"
 
@@ -35,21 +35,18 @@ int LargestIconId(const Bytes& group) {
 
 }  // namespace
 
-void SetWindowIconFromModule(SDL_Window* window, HINSTANCE module) {
+PictureName LargeIconPicture(HINSTANCE module) {
     const int id = LargestIconId(ResourceBytes(module, kIconGroup, RT_GROUP_ICON));
-    if (id == 0) return;
-    Bytes image = ResourceBytes(module, id, RT_ICON);
-    if (!image) return;
-    SDL_RWops* rw = SDL_RWFromConstMem(image.data, static_cast<int>(image.size));
-    // The large entry is stored as PNG; anything else isn't read.
-    if (!rw || !IMG_isPNG(rw)) {
-        if (rw) SDL_RWclose(rw);
-        return;
-    }
-    if (SDL_Surface* icon = IMG_Load_RW(rw, 1)) {
+    // "#3" is RT_ICON written as a type name, which the store takes.
+    return id == 0 ? PictureName() : PictureName(std::to_wstring(id), L"#3");
+}
+
+void SetWindowIconFromModule(SDL_Window* window, HINSTANCE module) {
+    const PictureName name = LargeIconPicture(module);
+    if (name.first.empty()) return;
+    // Only the PNG-stored large image decodes; the others are bare bitmaps.
+    if (SDL_Surface* icon = PictureStore::Instance().Find(module, name))
         SDL_SetWindowIcon(window, icon);
-        SDL_FreeSurface(icon);
-    }
 }
 
 }  // namespace toolkit

@@ -3,9 +3,14 @@
 
 #include <SDL.h>
 
+#include "picture_store.h"
 #include "windows.h"
 
 namespace toolkit {
+
+// The picture of the icon group's 256 × 256 image, as the picture store names it; an empty
+// name when the module has no such icon.
+PictureName LargeIconPicture(HINSTANCE module);
 
 // The 256 × 256 image of icon group 108 (a PNG) becomes the window's icon; without one the
 // window keeps the default icon.

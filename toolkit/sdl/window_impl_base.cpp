@@ -7,6 +7,7 @@
 #include "native_window.h"
 #include "picture_store.h"
 #include "resource_bytes.h"
+#include "window_icon.h"
 #include "shadow_x11.h"
 
 namespace {
@@ -62,12 +63,18 @@ void WindowImplBase::PrepareCreate() { WarmUp(); }
 
 void WindowImplBase::WarmUp() {
     toolkit::WarmUpFontLookup();
-    if (GetLayoutKind() != LAYOUT_FROM_RESOURCES) return;
     const HINSTANCE module = CPaintManagerUI::GetResourceDll();
-    const toolkit::Bytes layout = toolkit::ResourceBytes(module, GetLayoutSource(), L"xml");
-    if (!layout || layout.size > CPaintManagerUI::kMaxLayoutBytes) return;
-    toolkit::PictureStore::Instance().Prefetch(module,
-                                               toolkit::PicturesNamedIn(layout.data, layout.size));
+    std::vector<toolkit::PictureName> pictures;
+    const toolkit::PictureName icon = toolkit::LargeIconPicture(module);
+    if (!icon.first.empty()) pictures.push_back(icon);
+    if (GetLayoutKind() == LAYOUT_FROM_RESOURCES) {
+        const toolkit::Bytes layout = toolkit::ResourceBytes(module, GetLayoutSource(), L"xml");
+        if (layout && layout.size <= CPaintManagerUI::kMaxLayoutBytes) {
+            const auto named = toolkit::PicturesNamedIn(layout.data, layout.size);
+            pictures.insert(pictures.end(), named.begin(), named.end());
+        }
+    }
+    toolkit::PictureStore::Instance().Prefetch(module, pictures);
 }
 
 LRESULT WindowImplBase::OnCreate() {
