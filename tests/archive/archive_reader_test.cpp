@@ -63,20 +63,7 @@ TEST_F(ArchiveReaderTest, PayloadRecords) {
     std::string payload = ReadWhole(SONVIRA_PAYLOAD_ARCHIVE);
     auto reader = Open(payload);
     ASSERT_TRUE(reader);
-    const char* names[] = {"RevavirOdavIV.dll",
-                           "pncrt.dll",
-                           "Rpl/",
-                           "Rpl/Codecs/",
-                           "Rpl/Codecs/14_43260.dll",
-                           "Rpl/Codecs/28_83260.dll",
-                           "Rpl/Codecs/atrc.dll",
-                           "Rpl/Codecs/cook.dll",
-                           "Rpl/Codecs/dnet3260.dll",
-                           "Rpl/Codecs/drv2.dll",
-                           "Rpl/Codecs/drvc.dll",
-                           "Rpl/Codecs/raac.dll",
-                           "Rpl/Codecs/ralf.dll",
-                           "Rpl/Codecs/sipr.dll"};
+    const char* const* names = kPayloadEntryNames;
     for (int i = 0; i < 14; ++i) {
         ArchiveItem item;
         ASSERT_EQ(ARCHIVE_OK, GetArchiveItem(reader.get(), i, &item)) << i;

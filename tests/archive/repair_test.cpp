@@ -12,29 +12,16 @@
 #include "Helper.h"
 #include "resource_module.h"
 #include "temp_wine_prefix.h"
+#include "zip_builder.h"
 
 namespace {
 
 typedef std::tuple<int, int, std::string> Call;
 
-const char* const kEntryNames[] = {"RevavirOdavIV.dll",
-                                   "pncrt.dll",
-                                   "Rpl/",
-                                   "Rpl/Codecs/",
-                                   "Rpl/Codecs/14_43260.dll",
-                                   "Rpl/Codecs/28_83260.dll",
-                                   "Rpl/Codecs/atrc.dll",
-                                   "Rpl/Codecs/cook.dll",
-                                   "Rpl/Codecs/dnet3260.dll",
-                                   "Rpl/Codecs/drv2.dll",
-                                   "Rpl/Codecs/drvc.dll",
-                                   "Rpl/Codecs/raac.dll",
-                                   "Rpl/Codecs/ralf.dll",
-                                   "Rpl/Codecs/sipr.dll"};
 
 std::vector<Call> ExpectedCalls() {
     std::vector<Call> calls;
-    for (int i = 0; i < 14; ++i) calls.emplace_back(i + 1, 14, kEntryNames[i]);
+    for (int i = 0; i < 14; ++i) calls.emplace_back(i + 1, 14, kPayloadEntryNames[i]);
     return calls;
 }
 

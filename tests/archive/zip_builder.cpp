@@ -140,3 +140,18 @@ size_t CentralHeaderOffset(const std::string& zip, int n) {
     }
     return at;
 }
+
+const char* const kPayloadEntryNames[14] = {"RevavirOdavIV.dll",
+                                            "pncrt.dll",
+                                            "Rpl/",
+                                            "Rpl/Codecs/",
+                                            "Rpl/Codecs/14_43260.dll",
+                                            "Rpl/Codecs/28_83260.dll",
+                                            "Rpl/Codecs/atrc.dll",
+                                            "Rpl/Codecs/cook.dll",
+                                            "Rpl/Codecs/dnet3260.dll",
+                                            "Rpl/Codecs/drv2.dll",
+                                            "Rpl/Codecs/drvc.dll",
+                                            "Rpl/Codecs/raac.dll",
+                                            "Rpl/Codecs/ralf.dll",
+                                            "Rpl/Codecs/sipr.dll"};

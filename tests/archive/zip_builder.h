@@ -35,3 +35,6 @@ std::string BuildZip(const std::vector<ZipEntry>& entries);
 
 // Offset of the n-th central directory header in a built archive.
 size_t CentralHeaderOffset(const std::string& zip, int n);
+
+// The payload's entries in archive order, as stored.
+extern const char* const kPayloadEntryNames[14];
