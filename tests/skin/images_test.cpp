@@ -11,20 +11,20 @@
 
 namespace {
 
-struct ImageSpec {
+struct ExpectedImage {
     int number;
     bool gif;
     int width, height;
 };
 
-const ImageSpec kImages[] = {
+const ExpectedImage kImages[] = {
     {134, false, 458, 358}, {135, false, 60, 20},   {136, false, 648, 50},  {137, false, 60, 20},
     {139, false, 18, 18},   {140, false, 132, 132}, {141, false, 116, 116}, {142, true, 132, 132},
     {143, false, 116, 116}, {145, false, 116, 116}, {148, true, 132, 132},  {149, false, 116, 116},
     {150, false, 246, 46},  {151, false, 458, 32},  {152, false, 10, 10},   {153, false, 13, 12},
 };
 
-void PrintTo(const ImageSpec& spec, std::ostream* os) { *os << "image " << spec.number; }
+void PrintTo(const ExpectedImage& image, std::ostream* os) { *os << "image " << image.number; }
 
 const wchar_t kPng[] = L"PNG";
 
@@ -104,36 +104,36 @@ GifFacts ReadGif(const uint8_t* d, size_t n) {
     return g;
 }
 
-class SkinImage : public testing::TestWithParam<ImageSpec> {};
+class SkinImage : public testing::TestWithParam<ExpectedImage> {};
 
 TEST_P(SkinImage, HasItsSizeAndDecodes) {
-    const ImageSpec& spec = GetParam();
-    const ResourceBytes bytes = LoadOwnResource(kPng, spec.number);
-    ASSERT_TRUE(bytes.found()) << spec.number;
-    EXPECT_EQ(ResourceLanguage(kPng, spec.number), 2052);
-    if (spec.gif) {
+    const ExpectedImage& image = GetParam();
+    const ResourceBytes bytes = LoadOwnResource(kPng, image.number);
+    ASSERT_TRUE(bytes.found()) << image.number;
+    EXPECT_EQ(ResourceLanguage(kPng, image.number), 2052);
+    if (image.gif) {
         IMG_Animation* anim =
             IMG_LoadAnimation_RW(SDL_RWFromConstMem(bytes.data, int(bytes.size)), 1);
         ASSERT_NE(anim, nullptr) << IMG_GetError();
-        EXPECT_EQ(anim->w, spec.width);
-        EXPECT_EQ(anim->h, spec.height);
+        EXPECT_EQ(anim->w, image.width);
+        EXPECT_EQ(anim->h, image.height);
         IMG_FreeAnimation(anim);
         return;
     }
     const PngHeader header = ReadPngHeader(bytes.data, bytes.size);
-    ASSERT_TRUE(header.ok) << spec.number << " is not a PNG";
-    EXPECT_EQ(int(header.width), spec.width);
-    EXPECT_EQ(int(header.height), spec.height);
+    ASSERT_TRUE(header.ok) << image.number << " is not a PNG";
+    EXPECT_EQ(int(header.width), image.width);
+    EXPECT_EQ(int(header.height), image.height);
     EXPECT_EQ(header.colourType, 6) << "an 8-bit RGBA image with its alpha channel";
     EXPECT_EQ(header.bitDepth, 8);
     Surface s = Decode(bytes);
     ASSERT_TRUE(s) << IMG_GetError();
-    EXPECT_EQ(s->w, spec.width);
-    EXPECT_EQ(s->h, spec.height);
+    EXPECT_EQ(s->w, image.width);
+    EXPECT_EQ(s->h, image.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllImages, SkinImage, testing::ValuesIn(kImages),
-                         [](const testing::TestParamInfo<ImageSpec>& info) {
+                         [](const testing::TestParamInfo<ExpectedImage>& info) {
                              return std::to_string(info.param.number);
                          });
 
