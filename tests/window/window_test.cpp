@@ -120,10 +120,11 @@ protected:
     Rgb At(int x, int y) { return PixelOf(Screen(), x, y); }
 
     void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
-    void MouseMove(int x, int y) {
+    void MouseMove(int x, int y, Uint32 buttons = 0) {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
         e.motion.windowID = SDL_GetWindowID(Hwnd()->window);
+        e.motion.state = buttons;
         e.motion.x = x;
         e.motion.y = y;
         Push(e);
@@ -314,6 +315,54 @@ TEST_F(WindowTest, PressesOnTheBorderAndCaptionDontClick) {
     Pump();
     EXPECT_EQ(window_->destroyCalls, 1);
     EXPECT_EQ(window_->GetHWND(), nullptr);
+}
+
+// Without a window manager to hand the drag to, the window follows the pointer itself, but
+// only once it has travelled past the threshold with the button held.
+TEST_F(WindowTest, CaptionDragMovesTheWindowOnlyPastTheThreshold) {
+    SDL_Window* sdl = Hwnd()->window;
+    SDL_SetWindowPosition(sdl, 200, 100);
+    auto position = [sdl] {
+        SDL_Point p{};
+        SDL_GetWindowPosition(sdl, &p.x, &p.y);
+        return std::make_pair(p.x, p.y);
+    };
+    const auto start = position();
+    // Click and double click on the caption, with the pointer wandering in between.
+    Click(100, 150);
+    MouseMove(180, 200);
+    Click(100, 150);
+    Click(100, 150);
+    MouseMove(40, 60);
+    EXPECT_EQ(position(), start);
+
+    MouseMove(100, 150);
+    MouseButton(true, 100, 150);
+    MouseMove(103, 147, SDL_BUTTON_LMASK);  // within the threshold
+    EXPECT_EQ(position(), start);
+    // The pointer keeps its place in the window while it moves: each point is the pointer
+    // 6, 4 pixels further on the screen.
+    for (int step = 1; step <= 10; ++step) MouseMove(100 + 6, 150 + 4, SDL_BUTTON_LMASK);
+    const auto moved = std::make_pair(start.first + 60, start.second + 40);
+    EXPECT_EQ(position(), moved);
+    MouseButton(false, 106, 154);
+    MouseMove(200, 200);
+    EXPECT_EQ(position(), moved);
+
+    // A release that went elsewhere (no button held any more) ends the drag too.
+    MouseButton(true, 100, 150);
+    MouseMove(120, 150, SDL_BUTTON_LMASK);
+    MouseMove(150, 150);
+    MouseMove(180, 150, SDL_BUTTON_LMASK);  // a motion with the button, but a new press is due
+    const auto released = std::make_pair(moved.first + 20, moved.second);
+    EXPECT_EQ(position(), released);
+    EXPECT_TRUE(window_->clicks.empty());
+
+    // A press on the border never moves the window.
+    MouseButton(true, 1, 100);
+    MouseMove(40, 100, SDL_BUTTON_LMASK);
+    MouseButton(false, 40, 100);
+    EXPECT_EQ(position(), released);
 }
 
 TEST_F(WindowTest, CursorFollowsWhatIsUnderThePointer) {

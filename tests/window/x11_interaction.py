@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Drives the toolkit's demo window on a real X server with a window manager (run it
 through tests/support/run-in-x11): pointer states, clicks, a caption drag, a press on the
-border and Alt+F4, checked on screenshots that stay in OUTDIR for a look afterwards.
+border, double clicks on the caption and the border, then, with the window manager gone, a
+drag again and Alt+F4, checked on screenshots that stay in OUTDIR for a look afterwards.
 
 usage: x11_interaction.py DEMO OUTDIR
 """
@@ -154,9 +155,97 @@ try:
     screenshot("06-after-drag")
     check((nx - x, ny - y) == (60, 40), "the caption drag moved the window by (%d,%d)"
           % (nx - x, ny - y))
+    x, y = nx, ny
 
-    # Alt+F4 closes the window and ends the loop.
-    xdotool("windowactivate", "--sync", wid)
+    def click_reaches(name, px, py):
+        xdotool("mousemove", px, py)
+        settle(0.1)
+        xdotool("click", 1)
+        return wait_line("notify click " + name)
+
+    # The press that began the drag took nothing from the next click.
+    check(click_reaches("repairbtn", x + 229, y + 126), "after a drag a click still reaches Notify")
+
+    def quick_clicks_leave_the_window(where, px, py):
+        # Quick clicks, then the pointer wanders with no button held: nothing follows it.
+        # (A window manager told to move on a press can miss a quick release and go on
+        # moving until the next press, so an odd count is the telling one.)
+        for count in (1, 2):
+            before = geometry()
+            drain()
+            seen.clear()
+            xdotool("mousemove", px, py)
+            settle(0.1)
+            xdotool("click", "--repeat", count, "--delay", 80, 1)
+            for i in range(1, 6):
+                xdotool("mousemove", px + 70 * i, py + 50 * i)
+                time.sleep(0.05)
+            settle()
+            drain()
+            after = geometry()
+            check(after == before and not any(l.startswith("notify click") for l in seen),
+                  "%d quick click(s) on the %s move, size and click nothing (%s, then %s)"
+                  % (count, where, before, after))
+
+    quick_clicks_leave_the_window("caption", x + 100, y + 150)
+    quick_clicks_leave_the_window("border", x + 1, y + 150)
+
+    # A flick: the button comes up just past the threshold, often before the window manager
+    # has taken the pointer, which then never sees the release. The window may move with
+    # the flick, or not at all, but it doesn't go on following the pointer.
+    flicks = []
+    for hold in ("0.001", "0.002", "0.003") * 3:  # the race is narrow: a few lengths
+        bx, by, _, _ = geometry()
+        xdotool("mousemove", bx + 100, by + 150)
+        settle(0.1)
+        xdotool("mousedown", 1, "mousemove", bx + 106, by + 154, "sleep", hold, "mouseup", 1)
+        for i in range(1, 6):
+            xdotool("mousemove", bx + 100 + 70 * i, by + 150 + 50 * i)
+            time.sleep(0.05)
+        settle()
+        ax, ay, _, _ = geometry()
+        flicks.append((ax - bx, ay - by))
+        if flicks[-1] not in ((0, 0), (6, 4)):
+            xdotool("click", 1)  # ends the manager's move, for the next round
+            settle()
+    check(all(f in ((0, 0), (6, 4)) for f in flicks),
+          "after a flick the window stays put (moved by %s)" % flicks)
+    x, y, _, _ = geometry()
+    check(click_reaches("repairbtn", x + 229, y + 126), "and the window takes clicks again")
+
+    def caption_drag(dx, dy):
+        x, y, _, _ = geometry()
+        xdotool("mousemove", x + 100, y + 150)
+        settle(0.1)
+        xdotool("mousedown", 1)
+        for step in range(1, 11):
+            xdotool("mousemove", x + 100 + dx * step // 10, y + 150 + dy * step // 10)
+            time.sleep(0.03)
+        xdotool("mouseup", 1)
+        settle()
+        nx, ny, _, _ = geometry()
+        return nx - x, ny - y
+
+    # Without a window manager the window follows the pointer itself, and a double click
+    # on the caption still moves nothing.
+    def xprop(*args):
+        return subprocess.run(["xprop", *args], capture_output=True, text=True)
+
+    manager = xprop("-root", "_NET_SUPPORTING_WM_CHECK").stdout.split()[-1]
+    subprocess.run(["openbox", "--exit"], check=True, timeout=10)
+    end = time.time() + 5
+    while time.time() < end and xprop("-id", manager).returncode == 0:
+        time.sleep(0.05)
+    check(xprop("-id", manager).returncode != 0, "the window manager has gone")
+    settle()
+    moved = caption_drag(-80, 50)
+    check(moved == (-80, 50), "without a window manager the drag moved the window by %s"
+          % (moved,))
+    x, y, _, _ = geometry()
+    quick_clicks_leave_the_window("caption, without a window manager,", x + 100, y + 150)
+
+    # Alt+F4 closes the window and ends the loop (with no window manager to do it).
+    xdotool("windowfocus", "--sync", wid)
     xdotool("key", "alt+F4")
     check(wait_line("destroy"), "Alt+F4 destroys the window")
     try:

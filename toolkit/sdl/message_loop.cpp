@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <set>
 #include <unordered_map>
@@ -90,6 +91,11 @@ SDL_HitTestResult HitTestCallback(SDL_Window*, const SDL_Point* point, void* dat
     }
 }
 
+bool IsWaylandVideo() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::strcmp(driver, "wayland") == 0;
+}
+
 void UpdateCursor(HWND window, POINT pt) {
     const UICursor wanted = window->manager->GetCursor(pt);
     if (wanted == window->cursor) return;
@@ -165,12 +171,19 @@ bool Dispatch(const SDL_Event& e) {
                 if (IsLiveWindow(live) && !live->destroyed)
                     WindowAccess::Send(live->owner, WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
+        case SDL_SYSWMEVENT:
+            for (HWND live : LiveWindows())
+                if (!live->destroyed && IsX11LeftRelease(e, live->window))
+                    live->drag.ReleaseMissedByManager(live->window);
+            break;
         case SDL_WINDOWEVENT:
             if ((window = FindBySdlId(e.window.windowID))) DispatchWindowEvent(window, e.window);
             break;
         case SDL_MOUSEMOTION:
             if ((window = FindBySdlId(e.motion.windowID)) && window->manager) {
                 const POINT pt{e.motion.x, e.motion.y};
+                if (window->drag.Motion(window->window, pt, e.motion.state & SDL_BUTTON_LMASK))
+                    break;
                 window->manager->OnMouseMove(pt);
                 UpdateCursor(window, pt);
             }
@@ -179,14 +192,15 @@ bool Dispatch(const SDL_Event& e) {
             if (e.button.button == SDL_BUTTON_LEFT && (window = FindBySdlId(e.button.windowID)) &&
                 window->manager) {
                 const POINT pt{e.button.x, e.button.y};
-                // Where the window system honours the hit test it never sends these
-                // presses; elsewhere the border and the caption still take no clicks.
-                if (window->manager->HitTest(pt) == HTCLIENT) window->manager->OnLButtonDown(pt);
+                // A press on the border or the caption may begin a drag, and never clicks.
+                const LRESULT hit = window->manager->HitTest(pt);
+                if (!window->drag.Press(window->window, hit, pt) && hit == HTCLIENT)
+                    window->manager->OnLButtonDown(pt);
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && (window = FindBySdlId(e.button.windowID)) &&
-                window->manager)
+                window->manager && !window->drag.Release())
                 window->manager->OnLButtonUp(POINT{e.button.x, e.button.y});
             break;
         case SDL_KEYDOWN:
@@ -247,6 +261,8 @@ bool StartVideo() {
         if (type == static_cast<Uint32>(-1)) return false;
         g_postedEvent = type;
     }
+    // The window system's own events, to see a button release meant for a window manager.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
     IMG_Init(IMG_INIT_PNG);
     return true;
 }
@@ -265,7 +281,9 @@ HWND CreateNativeWindow(CWindowWnd* owner, const std::wstring& title, const std:
     window->render =
         std::make_unique<SdlRender>(window->renderer, CPaintManagerUI::GetResourceDll());
     SetWindowIconFromModule(window->window, CPaintManagerUI::GetResourceDll());
-    SDL_SetWindowHitTest(window->window, HitTestCallback, window.get());  // not everywhere
+    // Where a window can't place itself (Wayland) the compositor's own hit test moves and
+    // sizes it; elsewhere the toolkit's drag does (window_drag.h).
+    if (IsWaylandVideo()) SDL_SetWindowHitTest(window->window, HitTestCallback, window.get());
 
     HWND hwnd = window.release();
     Registry& r = Windows();

@@ -12,6 +12,7 @@
 
 #include "UIRender.h"
 #include "sdl_render.h"
+#include "window_drag.h"
 #include "windows.h"
 
 class CWindowWnd;
@@ -46,6 +47,7 @@ struct HWND__ final : public IUIHost {
     CPaintManagerUI* manager = nullptr;
     std::unique_ptr<toolkit::Shadow> shadow;
     UICursor cursor = UICursor::Arrow;
+    toolkit::WindowDrag drag;  // a press on the caption or the sizing border
     bool destroyed = false;
 
 private:

@@ -10,4 +10,31 @@ namespace toolkit {
 // Sets WM_CLASS (instance and class) of a window not yet shown; nothing off X11.
 void SetX11WindowClass(SDL_Window* window, const std::string& className);
 
+// What a window manager move or size takes: the window edge or corner being dragged, or the
+// whole window (EWMH's _NET_WM_MOVERESIZE directions).
+enum class ManagerDrag {
+    TopLeft = 0,
+    Top = 1,
+    TopRight = 2,
+    Right = 3,
+    BottomRight = 4,
+    Bottom = 5,
+    BottomLeft = 6,
+    Left = 7,
+    Move = 8,
+};
+
+// Hands a drag that began at `anchor` (screen coordinates) to the window manager, while
+// the left button is still held. False, with nothing done, off X11, without a window
+// manager that moves windows, or when the button has been released meanwhile.
+bool BeginX11ManagerDrag(SDL_Window* window, SDL_Point anchor, ManagerDrag what);
+// Ends a move or size of the window manager that lost its button release.
+void CancelX11ManagerDrag(SDL_Window* window);
+// Whether `e` is a window system event: a left button release on `window` that came from the
+// server (not one the toolkit made up). False off X11.
+bool IsX11LeftRelease(const SDL_Event& e, SDL_Window* window);
+// The pointer on the screen, asked of the server: what a window that follows the pointer
+// needs, since its own motion events lag behind its moves. False off X11.
+bool X11PointerOnScreen(SDL_Window* window, SDL_Point* out);
+
 }  // namespace toolkit
