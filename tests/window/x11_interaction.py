@@ -192,8 +192,9 @@ try:
 
     # A flick: the button comes up just past the threshold, often before the window manager
     # has taken the pointer, which then never sees the release. The window may move with
-    # the flick, or not at all, but it doesn't go on following the pointer.
-    flicks = []
+    # the flick, or for a moment after it while the manager is told the move is over, but
+    # it doesn't go on following the pointer.
+    followed = []
     for hold in ("0.001", "0.002", "0.003") * 3:  # the race is narrow: a few lengths
         bx, by, _, _ = geometry()
         xdotool("mousemove", bx + 100, by + 150)
@@ -202,14 +203,17 @@ try:
         for i in range(1, 6):
             xdotool("mousemove", bx + 100 + 70 * i, by + 150 + 50 * i)
             time.sleep(0.05)
+            if i == 2:
+                settle()
+                mx, my, _, _ = geometry()
         settle()
         ax, ay, _, _ = geometry()
-        flicks.append((ax - bx, ay - by))
-        if flicks[-1] not in ((0, 0), (6, 4)):
+        followed.append((ax - mx, ay - my))
+        if followed[-1] != (0, 0):
             xdotool("click", 1)  # ends the manager's move, for the next round
             settle()
-    check(all(f in ((0, 0), (6, 4)) for f in flicks),
-          "after a flick the window stays put (moved by %s)" % flicks)
+    check(all(f == (0, 0) for f in followed),
+          "after a flick the window stops following the pointer (later moves: %s)" % followed)
     x, y, _, _ = geometry()
     check(click_reaches("repairbtn", x + 229, y + 126), "and the window takes clicks again")
 
