@@ -109,21 +109,29 @@ std::string PathText(const std::vector<int>& path) {
 
 }  // namespace
 
-TEST_F(RealLayout, EveryControlIsInItsPlace) {
-    for (const Row& row : kControls) {
-        SCOPED_TRACE(PathText(row.path));
-        CControlUI* control = At(row.path);
-        ASSERT_NE(control, nullptr);
-        EXPECT_EQ(control->GetClass(), row.cls);
-        EXPECT_EQ(control->GetName(), row.name);
-        EXPECT_EQ(control->GetPos(), row.place);
-        EXPECT_TRUE(control->IsVisible());
+// Checks each row's control: its class, name, place, and that it shows.
+class RealLayoutRows : public RealLayout {
+protected:
+    void ExpectInPlace(const std::vector<Row>& rows) const {
+        for (const Row& row : rows) {
+            SCOPED_TRACE(PathText(row.path));
+            CControlUI* control = At(row.path);
+            ASSERT_NE(control, nullptr);
+            EXPECT_EQ(control->GetClass(), row.cls);
+            EXPECT_EQ(control->GetName(), row.name);
+            EXPECT_EQ(control->GetPos(), row.place);
+            EXPECT_TRUE(control->IsVisible());
+        }
     }
+};
+
+TEST_F(RealLayoutRows, EveryControlIsInItsPlace) {
+    ExpectInPlace(kControls);
     auto* root = dynamic_cast<CContainerUI*>(manager.GetRoot());
     EXPECT_EQ(root->GetCount(), 7);  // the commented-out block builds nothing
 }
 
-TEST_F(RealLayout, EveryStatusPageIsInItsPlaceWhenShown) {
+TEST_F(RealLayoutRows, EveryStatusPageIsInItsPlaceWhenShown) {
     CTabLayoutUI* status = Tab(L"tab_status");
     ASSERT_NE(status, nullptr);
     ASSERT_EQ(status->GetCount(), 8);
@@ -131,21 +139,13 @@ TEST_F(RealLayout, EveryStatusPageIsInItsPlaceWhenShown) {
     for (int page = 0; page < 8; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
         ASSERT_TRUE(status->SelectItem(page));
-        for (const Row& row : StatusPageRows(page)) {
-            SCOPED_TRACE(PathText(row.path));
-            CControlUI* control = At(row.path);
-            ASSERT_NE(control, nullptr);
-            EXPECT_EQ(control->GetClass(), row.cls);
-            EXPECT_EQ(control->GetName(), row.name);
-            EXPECT_EQ(control->GetPos(), row.place);
-            EXPECT_TRUE(control->IsVisible());
-        }
+        ExpectInPlace(StatusPageRows(page));
         for (int other = 0; other < 8; ++other)
             EXPECT_EQ(status->GetItemAt(other)->IsVisible(), other == page) << other;
     }
 }
 
-TEST_F(RealLayout, EveryProgressPageIsInItsPlaceWhenShown) {
+TEST_F(RealLayoutRows, EveryProgressPageIsInItsPlaceWhenShown) {
     CTabLayoutUI* progress = Tab(L"progress");
     ASSERT_NE(progress, nullptr);
     ASSERT_EQ(progress->GetCount(), 5);
@@ -153,15 +153,7 @@ TEST_F(RealLayout, EveryProgressPageIsInItsPlaceWhenShown) {
     for (int page = 0; page < 5; ++page) {
         SCOPED_TRACE("page " + std::to_string(page));
         ASSERT_TRUE(progress->SelectItem(page));
-        for (const Row& row : ProgressPageRows(page)) {
-            SCOPED_TRACE(PathText(row.path));
-            CControlUI* control = At(row.path);
-            ASSERT_NE(control, nullptr);
-            EXPECT_EQ(control->GetClass(), row.cls);
-            EXPECT_EQ(control->GetName(), row.name);
-            EXPECT_EQ(control->GetPos(), row.place);
-            EXPECT_TRUE(control->IsVisible());
-        }
+        ExpectInPlace(ProgressPageRows(page));
     }
 }
 
