@@ -15,11 +15,7 @@ SDL_Surface* Decode(HINSTANCE module, const PictureName& name) {
     Bytes bytes = ResourceBytes(module, name.first, name.second);
     if (!bytes) return nullptr;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size));
-    SDL_Surface* surface = rw ? IMG_Load_RW(rw, 1) : nullptr;
-    if (!surface || surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
-    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(surface);
-    return converted;
+    return ToArgb(rw ? IMG_Load_RW(rw, 1) : nullptr);
 }
 
 // The UTF-8 text between two quotes as UTF-32; the layout's numbers and type names are
@@ -29,6 +25,13 @@ std::wstring Widen(const unsigned char* begin, const unsigned char* end) {
 }
 
 }  // namespace
+
+SDL_Surface* ToArgb(SDL_Surface* surface) {
+    if (!surface || surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(surface);
+    return converted;
+}
 
 PictureStore& PictureStore::Instance() {
     static PictureStore store;

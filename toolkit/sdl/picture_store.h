@@ -39,6 +39,10 @@ private:
     std::vector<std::future<void>> workers_;                    // guarded by mutex_
 };
 
+// `surface` as ARGB8888, which every picture and frame is kept in: the same surface when it is
+// already, else a converted copy and `surface` is freed. Null stays null.
+SDL_Surface* ToArgb(SDL_Surface* surface);
+
 // The pictures a layout document names in its image descriptors (res with restype).
 std::vector<PictureName> PicturesNamedIn(const unsigned char* document, size_t size);
 
