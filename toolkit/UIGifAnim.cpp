@@ -3,7 +3,7 @@
 #include "UIManager.h"
 
 CGifAnimUI::~CGifAnimUI() {
-    if (m_timerOn && m_timerHost) m_timerHost->KillTimer(this, kFrameTimer);
+    if (m_timerHost) m_timerHost->KillTimer(this, kFrameTimer);
 }
 
 LPCWSTR CGifAnimUI::GetClass() const { return L"GifAnim"; }
@@ -16,8 +16,7 @@ void CGifAnimUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
     } else if (n == L"bkimagetype") {
         m_restype = v;
     } else if (n == L"autoplay") {
-        m_autoplay = toolkit::ParseBool(v);
-        m_playing = m_autoplay;
+        m_playing = toolkit::ParseBool(v);
     } else if (n != L"bkimage") {  // the picture is the animation itself
         CControlUI::SetAttribute(name, value);
     }
@@ -49,16 +48,14 @@ void CGifAnimUI::UpdateTimer() {
     CPaintManagerUI* manager = GetManager();
     IUIHost* host = manager ? manager->GetHost() : nullptr;
     const bool wanted = host && m_playing && m_delays.size() > 1 && IsVisible();
-    if (m_timerOn && (!wanted || host != m_timerHost)) {
-        if (m_timerHost) m_timerHost->KillTimer(this, kFrameTimer);
-        m_timerOn = false;
+    if (m_timerHost && (!wanted || host != m_timerHost)) {
+        m_timerHost->KillTimer(this, kFrameTimer);
         m_timerHost = nullptr;
     }
     if (!wanted) return;
     const UINT period = static_cast<UINT>(GetFrameDelay(m_frame));
-    if (!m_timerOn || period != m_timerPeriod) {
+    if (!m_timerHost || period != m_timerPeriod) {
         host->SetTimer(this, kFrameTimer, period);
-        m_timerOn = true;
         m_timerHost = host;
         m_timerPeriod = period;
     }

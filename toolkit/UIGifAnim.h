@@ -34,12 +34,10 @@ private:
 
     std::wstring m_res;
     std::wstring m_restype;
-    bool m_autoplay = false;
     bool m_playing = false;
     IRender* m_loadedFrom = nullptr;  // the render the frames were asked of
     std::vector<int> m_delays;
     int m_frame = 0;
-    bool m_timerOn = false;
     UINT m_timerPeriod = 0;
-    IUIHost* m_timerHost = nullptr;
+    IUIHost* m_timerHost = nullptr;  // the host running the frame timer, or null
 };
