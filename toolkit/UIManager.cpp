@@ -101,12 +101,7 @@ void CPaintManagerUI::Init(IUIHost* host, IRender* render) {
     m_host = host;
     if (render && render != m_render) render->SetFonts(m_fonts);
     m_render = render;
-    if (!m_root) return;
-    m_root->Visit([](CControlUI* c) {
-        c->OnAttach();
-        return false;
-    });
-    UpdateLayout();
+    AttachControls();
 }
 
 IUIHost* CPaintManagerUI::GetHost() const { return m_host; }
@@ -178,12 +173,17 @@ void CPaintManagerUI::AttachTree() {
     if (!m_root) return;
     m_root->SetManager(this, nullptr);
     if (m_render) m_render->SetFonts(m_fonts);
+    AttachControls();
+    Invalidate(RECT{0, 0, m_clientSize.cx, m_clientSize.cy});
+}
+
+void CPaintManagerUI::AttachControls() {
+    if (!m_root) return;
     m_root->Visit([](CControlUI* c) {
         c->OnAttach();
         return false;
     });
     UpdateLayout();
-    Invalidate(RECT{0, 0, m_clientSize.cx, m_clientSize.cy});
 }
 
 void CPaintManagerUI::DetachTree() {

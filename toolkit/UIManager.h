@@ -98,6 +98,8 @@ public:
 
 private:
     void AttachTree();
+    // Calls OnAttach on every control, then lays the tree out.
+    void AttachControls();
     void DetachTree();
     void SetHot(CControlUI* control);
     // The button at `pt` that would take a press, or null.
