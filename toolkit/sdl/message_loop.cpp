@@ -1,10 +1,8 @@
 // The loop shared by every window of the process: SDL events and posted messages in, paints
 // and timer ticks out. It sleeps in SDL_WaitEvent whenever no timer is running.
 #include <SDL.h>
-#include <SDL_image.h>
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <set>
@@ -263,7 +261,6 @@ bool StartVideo() {
     }
     // The window system's own events, to see a button release meant for a window manager.
     SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
-    IMG_Init(IMG_INIT_PNG);
     return true;
 }
 
