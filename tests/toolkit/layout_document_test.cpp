@@ -2,7 +2,6 @@
 // reads it: every place, text and picture the window is drawn with.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -201,7 +200,7 @@ TEST_F(RealLayout, TextsFontsColoursAndAlignment) {
     };
     manager.Paint(render, RECT{0, 0, 458, 358});
     for (const Expected& e : expected) {
-        SCOPED_TRACE(std::string(e.text.begin(), e.text.end()));
+        SCOPED_TRACE(e.text);
         const DrawnText* drawn = render.TextOf(e.text);
         ASSERT_NE(drawn, nullptr);
         EXPECT_EQ(drawn->font, e.font);
@@ -262,7 +261,7 @@ TEST_F(RealLayout, PicturesAndTheirPlaces) {
         {L"153", Place(0, 0, 13, 12), Place(390, 338, 13, 12)},
     };
     for (const Expected& e : expected) {
-        SCOPED_TRACE(std::string(e.res.begin(), e.res.end()));
+        SCOPED_TRACE(e.res);
         const DrawnImage* d = find(e.res);
         ASSERT_NE(d, nullptr);
         EXPECT_EQ(d->restype, L"png");

@@ -22,7 +22,7 @@ protected:
     }
     RECT Pos(LPCWSTR name) const {
         CControlUI* control = manager.FindControl(name);
-        EXPECT_NE(control, nullptr) << std::wstring(name).size();
+        EXPECT_NE(control, nullptr) << name;
         return control ? control->GetPos() : RECT{};
     }
 
