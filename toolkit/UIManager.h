@@ -2,7 +2,6 @@
 // pointer and keys to the controls, sends their notifications, and paints them.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
