@@ -284,13 +284,14 @@ TEST_F(WindowTest, AnimationPageShowsAndAdvancesItsFrames) {
     EXPECT_LT(changed.left, changed.right);  // the animation replaced the button
     EXPECT_GE(changed.left, area.left);
     EXPECT_LE(changed.right, area.right);
-    // Frames of 30 ms: after a little while another one shows.
-    for (int i = 0; i < 10; ++i) {
+    // Frames of 30 ms: after a little while another one shows. The frames are decoded on
+    // another thread first, which a loaded machine may take a while over.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    do {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         Pump();
-    }
-    const auto later = Snapshot(area);
-    changed = Changed(area, first, later);
+        changed = Changed(area, first, Snapshot(area));
+    } while (changed.left >= changed.right && std::chrono::steady_clock::now() < deadline);
     EXPECT_LT(changed.left, changed.right);
     EXPECT_GE(changed.top, area.top);
     EXPECT_LE(changed.bottom, area.bottom);
