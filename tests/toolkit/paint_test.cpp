@@ -196,10 +196,21 @@ TEST_F(Painting, AnimationFramesDelaysAndTimers) {
     EXPECT_EQ(gif->GetCurrentFrame(), 0);  // round again
     EXPECT_EQ(host.timers.at(key), 50u);
 
-    // A timer for something that isn't a control of this tree is dropped.
-    CGifAnimUI stranger;
-    manager.OnTimer(&stranger, CGifAnimUI::kFrameTimer);
-    EXPECT_EQ(stranger.GetCurrentFrame(), 0);
+    // A timer for a control of another tree is dropped, though that animation could play.
+    FakeRender otherRender;
+    otherRender.animations[L"anim"] = {50, 0, 20};
+    FakeHost otherHost;
+    CPaintManagerUI other;
+    const std::string otherDoc =
+        "<Window size=\"200,100\"><HorizontalLayout><GifAnim name=\"g\" bkimageres=\"anim\" "
+        "autoplay=\"true\" /></HorizontalLayout></Window>";
+    ASSERT_TRUE(other.LoadLayoutFromMemory(otherDoc.data(), otherDoc.size()));
+    other.Init(&otherHost, &otherRender);
+    auto* stranger = dynamic_cast<CGifAnimUI*>(other.FindControl(L"g"));
+    ASSERT_NE(stranger, nullptr);
+    ASSERT_EQ(stranger->GetFrameCount(), 3);
+    manager.OnTimer(stranger, CGifAnimUI::kFrameTimer);
+    EXPECT_EQ(stranger->GetCurrentFrame(), 0);
 
     // Before the window goes, its timers are given back.
     manager.Init(nullptr, nullptr);
