@@ -22,9 +22,8 @@ void CLabelUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
 }
 
 int CLabelUI::GetNaturalHeight() const {
-    IRender* render = GetRender();
-    CPaintManagerUI* manager = GetManager();
-    if (!render || !manager) return 4;
+    IRender* render = GetRender();  // null without a manager too
+    if (!render) return 4;
     return render->GetFontLineHeight(ResolvedFont()) + 4;
 }
 
