@@ -8,6 +8,7 @@
 #include "windows.h"
 #include "UIlib.h"
 #include "Helper.h"
+#include "Operation.h"
 
 class RunLink;
 
@@ -46,7 +47,7 @@ public:
 
 private:
     void StartRun(int statusPage, int progressPage, OperatorType operatorType,
-                  void (CHelper::*operation)(std::string, ProgressCallback));
+                  EngineOperation operation);
     void SelectPage(LPCWSTR tabName, int page);
     void ShowProgressText(int operatorType, const std::wstring& text);
     void OnRunEnded(bool finished);

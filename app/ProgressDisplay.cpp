@@ -69,7 +69,7 @@ void CMainDlg::StartRepair() { StartRun(4, 1, OPERATOR_REPAIR, &CHelper::Repair)
 void CMainDlg::StartRestore() { StartRun(6, 3, OPERATOR_RESTORE, &CHelper::Restore); }
 
 void CMainDlg::StartRun(int statusPage, int progressPage, OperatorType operatorType,
-                        void (CHelper::*operation)(std::string, ProgressCallback)) {
+                        EngineOperation operation) {
     SelectPage(L"tab_status", statusPage);
     SelectPage(L"progress", progressPage);
     // The label starts from the layout's text, not from the last name of an earlier run.

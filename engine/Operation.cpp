@@ -5,8 +5,8 @@
 #include <boost/bind/bind.hpp>
 #include <boost/thread/thread.hpp>
 
-bool StartOperation(CHelper* engine, void (CHelper::*operation)(std::string, ProgressCallback),
-                    std::string folder, ProgressCallback progress) {
+bool StartOperation(CHelper* engine, EngineOperation operation, std::string folder,
+                    ProgressCallback progress) {
     // The caller is a click handler: a thread that can't be made is a run that didn't start,
     // never an exception thrown into the window.
     try {

@@ -9,5 +9,5 @@ typedef void (CHelper::*EngineOperation)(std::string folder, ProgressCallback pr
 
 // Runs engine->*operation(folder, progress) once on a new, detached thread and returns at
 // once. Returns false, and the run does not take place, when the thread can't be created.
-bool StartOperation(CHelper* engine, void (CHelper::*operation)(std::string, ProgressCallback),
-                    std::string folder, ProgressCallback progress);
+bool StartOperation(CHelper* engine, EngineOperation operation, std::string folder,
+                    ProgressCallback progress);
