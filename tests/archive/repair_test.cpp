@@ -1,7 +1,6 @@
 // Repair over the payload resource built into the executable: the calls it makes, what it
 // leaves in the folder, and the runs that end before any call.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
@@ -17,7 +16,6 @@
 namespace {
 
 typedef std::tuple<int, int, std::string> Call;
-
 
 std::vector<Call> ExpectedCalls() {
     std::vector<Call> calls;
