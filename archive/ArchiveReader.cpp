@@ -75,8 +75,6 @@ std::unique_ptr<ArchiveReader> OpenArchiveFromMemory(const void* data, uint32_t 
     if (unzGetGlobalInfo64(reader->archive, &global) != UNZ_OK) return nullptr;
     reader->itemCount =
         global.number_entry > INT32_MAX ? INT32_MAX : static_cast<int32_t>(global.number_entry);
-    // unzOpen2 has gone to the first entry when there is one it can read.
-    reader->currentIndex = -1;
     return reader;
 }
 

@@ -53,7 +53,10 @@ struct ArchiveReader {
     MemorySource source;
     unzFile archive = nullptr;
     int32_t itemCount = 0;
-    int32_t currentIndex = -1;  // the archive layer's current entry; -1 when not positioned
+    // The archive layer's current entry; -1 when not positioned. A new reader starts at -1
+    // even where unzOpen2 has already gone to the first entry, which it does only when it
+    // could read it.
+    int32_t currentIndex = -1;
     ArchiveItem cachedItem;
     ArchiveEntryFacts cachedFacts;
     int32_t cachedIndex = -1;

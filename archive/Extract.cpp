@@ -83,6 +83,7 @@ void EnsureFolderPath(const char* root, const char* folder) {
 int32_t ExtractArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName) {
     if (!reader || !targetName || index < 0 || index >= reader->itemCount)
         return ARCHIVE_ERR_ARGUMENT;
+    // GetArchiveItem answers from its cache without moving, so the entry is positioned first.
     int32_t result = PositionOn(reader, index);
     ArchiveItem item;
     if (result == ARCHIVE_OK) result = GetArchiveItem(reader, index, &item);
