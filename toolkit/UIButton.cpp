@@ -54,7 +54,7 @@ const toolkit::ImageDescriptor& CButtonUI::GetStateImage() const {
 }
 
 void CButtonUI::PaintSelf(IRender& render, const RECT& clip) {
-    DrawImage(render, m_bkImage, clip);
+    CControlUI::PaintSelf(render, clip);
     // A state picture that can't be drawn falls back to the normal one.
     const toolkit::ImageDescriptor& image = GetStateImage();
     if (!DrawImage(render, image, clip) && &image != &m_normalImage)
