@@ -20,9 +20,6 @@ const char* const kFolderBeforeVista = "C:\\Documents and Settings\\All Users\\r
 
 constexpr int kLayoutResource = 133;
 
-// The labels whose layout texts come back when a run starts, by OperatorType value.
-const wchar_t* const kProgressLabels[] = {L"repair-progress", L"restore-progress"};
-
 std::string ChooseCodecFolder() {
     OSVERSIONINFOA version = {};
     version.dwOSVersionInfoSize = sizeof(version);
@@ -56,10 +53,7 @@ void CMainDlg::InitWindow() {
     CenterWindow();
     ShowStatus();
     ShowDaysSinceRepair();
-    for (int i = 0; i < 2; ++i) {
-        if (CControlUI* label = m_PaintManager.FindControl(kProgressLabels[i]))
-            initialLabelText[i] = label->GetText();
-    }
+    RememberProgressLabels();
 }
 
 std::wstring CMainDlg::GetLayoutSource() {

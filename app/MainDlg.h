@@ -49,6 +49,8 @@ private:
     void StartRun(int statusPage, int progressPage, OperatorType operatorType,
                   EngineOperation operation);
     void SelectPage(LPCWSTR tabName, int page);
+    // Keeps the layout's texts of the progress labels, for StartRun to put back.
+    void RememberProgressLabels();
     void ShowProgressText(int operatorType, const std::wstring& text);
     void OnRunEnded(bool finished);
 

@@ -100,6 +100,13 @@ void CMainDlg::OnProgress(OperatorType operatorType, int current, int total, std
     link->Pause(progressPauseMs);
 }
 
+void CMainDlg::RememberProgressLabels() {
+    for (int i = 0; i < 2; ++i) {
+        if (CControlUI* label = m_PaintManager.FindControl(kLabelTable[i].label))
+            initialLabelText[i] = label->GetText();
+    }
+}
+
 void CMainDlg::ShowProgressText(int operatorType, const std::wstring& text) {
     if (operatorType != OPERATOR_REPAIR && operatorType != OPERATOR_RESTORE) return;
     if (CControlUI* label = m_PaintManager.FindControl(kLabelTable[operatorType].label))
