@@ -1,6 +1,4 @@
 // Resources of a module: the ResourceModule table that the build embeds in the executable.
-#include <wctype.h>
-
 #include "resource_module.h"
 #include "windows.h"
 
