@@ -94,8 +94,7 @@ TEST(SystemTest, LocalFileTimeUsesThePresentOffset) {
 
 TEST(SystemTest, LocalAppDataIsTheLoginsFolderWhileItExists) {
     TempWinePrefix prefix;
-    const char* user = getenv("USER");
-    std::string login = user && *user ? user : getuid() == 0 ? "root" : "user";
+    const std::string login = TempWinePrefix::LoginName();
     LPITEMIDLIST list = nullptr;
     ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_LOCAL_APPDATA, &list), S_OK);
     char path[MAX_PATH];

@@ -1,6 +1,7 @@
 #include "temp_wine_prefix.h"
 
 #include <ftw.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,12 +13,6 @@
 
 namespace {
 
-std::string LoginName() {
-    const char* user = getenv("USER");
-    if (user && *user) return user;
-    return getuid() == 0 ? "root" : "user";
-}
-
 int RemoveOne(const char* path, const struct stat*, int, struct FTW*) {
     // Make read-only folders writable again so their entries can go.
     chmod(path, 0700);
@@ -25,6 +20,13 @@ int RemoveOne(const char* path, const struct stat*, int, struct FTW*) {
 }
 
 }  // namespace
+
+std::string TempWinePrefix::LoginName() {
+    const char* user = getenv("USER");
+    if (user && *user) return user;
+    if (const passwd* entry = getpwuid(geteuid())) return entry->pw_name;
+    return "user";
+}
 
 TempWinePrefix::TempWinePrefix() {
     const char* tmp = getenv("TMPDIR");

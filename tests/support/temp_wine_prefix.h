@@ -18,6 +18,9 @@ public:
     // A Linux path below drive_c, for example HostPath("users/Public/rurez").
     std::string HostPath(const std::string& belowDriveC) const;
 
+    // The login name the layer uses for the user's folders: USER, else the account's name.
+    static std::string LoginName();
+
     // Helpers for building fixtures on the Linux side.
     static void MakeDirs(const std::string& path);
     static void WriteFile(const std::string& path, const std::string& content);
