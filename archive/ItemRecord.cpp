@@ -95,7 +95,6 @@ uint32_t MapAttributes(uint32_t versionMadeBy, uint32_t external) {
 ItemTimes MapTimes(uint32_t dosDateTime, const unsigned char* extra, size_t extraLength) {
     ItemTimes times;
     times.write = times.access = times.creation = FromDosTime(dosDateTime);
-    if (extraLength <= 4) return times;
     for (size_t offset = 0; offset + 4 < extraLength;) {
         uint32_t dataSize = ReadLe16(extra + offset + 2);
         if (extra[offset] == 'U' && extra[offset + 1] == 'T') {
