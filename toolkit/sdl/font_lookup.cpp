@@ -7,7 +7,7 @@
 #include <mutex>
 #include <tuple>
 
-#include "text_utf8.h"
+#include "UIValues.h"
 
 namespace toolkit {
 
@@ -63,7 +63,7 @@ namespace {
 bool Match(const std::wstring& face, const char* lang, bool bold, FontFile* out) {
     FcPattern* pattern = FcPatternCreate();
     if (!pattern) return false;
-    const std::string family = ToUtf8(face);
+    const std::string family = WideToUtf8(face);
     if (!family.empty())
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.c_str()));
     if (lang && *lang) {

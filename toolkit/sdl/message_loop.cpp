@@ -13,7 +13,7 @@
 #include "font_lookup.h"
 #include "native_window.h"
 #include "shadow_x11.h"
-#include "text_utf8.h"
+#include "UIValues.h"
 #include "window_icon.h"
 #include "x11_window.h"
 
@@ -269,10 +269,10 @@ HWND CreateNativeWindow(CWindowWnd* owner, const std::wstring& title, const std:
     if (!StartVideo()) return nullptr;
     auto window = std::make_unique<HWND__>();
     window->owner = owner;
-    window->window = SDL_CreateWindow(ToUtf8(title).c_str(), x, y, std::max(cx, 1), std::max(cy, 1),
-                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    window->window = SDL_CreateWindow(WideToUtf8(title).c_str(), x, y, std::max(cx, 1),
+                                      std::max(cy, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     if (!window->window) return nullptr;
-    SetX11WindowClass(window->window, ToUtf8(className));
+    SetX11WindowClass(window->window, WideToUtf8(className));
     window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
     if (!window->renderer) return nullptr;
     window->render =

@@ -10,7 +10,7 @@
 #include "mapped_file.h"
 #include "picture_store.h"
 #include "resource_bytes.h"
-#include "text_utf8.h"
+#include "UIValues.h"
 
 namespace toolkit {
 
@@ -150,7 +150,7 @@ void SdlRender::ClearTextCache() {
 
 const SdlRender::CachedText* SdlRender::RenderText(const std::wstring& text, int font, DWORD color,
                                                    int wrapWidth, UINT format) {
-    const std::string utf8 = ToUtf8(text);
+    const std::string utf8 = WideToUtf8(text);
     std::string key = utf8;
     key += '\0';
     key += std::to_string(font) + ":" + std::to_string(color & 0xFFFFFF) + ":" +
