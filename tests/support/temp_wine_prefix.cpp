@@ -42,15 +42,27 @@ TempWinePrefix::TempWinePrefix() {
     MakeDirs(DriveC() + "/Program Files/Common Files");
     MakeDirs(DriveC() + "/Program Files (x86)/Common Files");
 
-    if (const char* old = getenv("WINEPREFIX")) { hadPrefix_ = true; oldPrefix_ = old; }
-    if (const char* old = getenv("HOME")) { hadHome_ = true; oldHome_ = old; }
+    if (const char* old = getenv("WINEPREFIX")) {
+        hadPrefix_ = true;
+        oldPrefix_ = old;
+    }
+    if (const char* old = getenv("HOME")) {
+        hadHome_ = true;
+        oldHome_ = old;
+    }
     setenv("WINEPREFIX", root_.c_str(), 1);
     setenv("HOME", root_.c_str(), 1);
 }
 
 TempWinePrefix::~TempWinePrefix() {
-    if (hadPrefix_) setenv("WINEPREFIX", oldPrefix_.c_str(), 1); else unsetenv("WINEPREFIX");
-    if (hadHome_) setenv("HOME", oldHome_.c_str(), 1); else unsetenv("HOME");
+    if (hadPrefix_)
+        setenv("WINEPREFIX", oldPrefix_.c_str(), 1);
+    else
+        unsetenv("WINEPREFIX");
+    if (hadHome_)
+        setenv("HOME", oldHome_.c_str(), 1);
+    else
+        unsetenv("HOME");
     // Depth first, links removed as links.
     chmod(root_.c_str(), 0700);
     nftw(root_.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
