@@ -86,25 +86,21 @@ def _circle_cover():
     return to_image(surface).getchannel("A").point(lambda a: 255 if a >= 128 else 0)
 
 
-def _matte(frame, behind, cover):
-    """Composes frame over behind; the pixels outside cover become transparent."""
-    composed = Image.alpha_composite(behind, frame)
-    return composed.convert("RGB"), cover
-
-
-def _write_gif(path, frames):
+def _write_gif(path, frames, cover):
+    """Writes the RGB frames; their pixels outside cover become transparent."""
     # One palette for all frames (index 255 is transparency), so colours don't shimmer.
     sample = Image.new("RGB", (SIZE * 4, SIZE))
     for i, k in enumerate((0, FRAMES // 4, FRAMES // 2, 3 * FRAMES // 4)):
-        sample.paste(frames[k][0], (SIZE * i, 0))
+        sample.paste(frames[k], (SIZE * i, 0))
     palette_image = sample.quantize(colors=255, method=Image.Quantize.MEDIANCUT)
     palette = palette_image.getpalette()[: 255 * 3] + [0, 0, 0]
     palette_image.putpalette(palette)
 
+    outside = cover.point(lambda a: 255 - a)
     indexed = []
-    for rgb_frame, covered in frames:
+    for rgb_frame in frames:
         p = rgb_frame.quantize(palette=palette_image, dither=Image.Dither.NONE)
-        p.paste(255, mask=covered.point(lambda a: 255 - a))
+        p.paste(255, mask=outside)
         p.info["transparency"] = 255
         indexed.append(p)
     indexed[0].save(path, save_all=True, append_images=indexed[1:], duration=DELAY_MS,
@@ -112,10 +108,10 @@ def _write_gif(path, frames):
 
 
 def _animation(path, scheme, symbol, text, behind):
-    cover = _circle_cover()
-    frames = [_matte(_frame(scheme, symbol, text, i / FRAMES), behind, cover)
+    # Each frame composed over the background behind it.
+    frames = [Image.alpha_composite(behind, _frame(scheme, symbol, text, i / FRAMES)).convert("RGB")
               for i in range(FRAMES)]
-    _write_gif(path, frames)
+    _write_gif(path, frames, _circle_cover())
 
 
 def behind_status(background):
