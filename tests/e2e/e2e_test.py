@@ -63,7 +63,6 @@ class Session:
     """One start of the program, up to its end."""
 
     def __init__(self, exe, env, log):
-        self.started = time.monotonic()
         self.process = subprocess.Popen([exe], env=env, stdout=log, stderr=log)
         ids = xdotool("search", "--sync", "--onlyvisible", "--class", "UIMainFrame").split()
         self.window = ids[-1]
