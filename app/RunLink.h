@@ -4,8 +4,8 @@
 // through the link, which the window closes when it is destroyed. Once closed, no call
 // reaches the window any more, the pause of a call under way ends early, and a worker that
 // would go on to another item is parked for good (the process is ending); after its last
-// call a worker simply finishes. Label texts travel to the UI
-// thread in posting order and are set there; the worker never touches a control.
+// call a worker simply finishes. Label texts travel to the UI thread in posting order and
+// are set there; the worker never touches a control.
 #pragma once
 
 #include <condition_variable>
