@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -60,9 +59,7 @@ protected:
     // The settings file the program keeps below the user's local application data.
     void RemoveSettings() { std::filesystem::remove_all(SettingsFolder()); }
     std::string SettingsFolder() const {
-        const char* user = getenv("USER");
-        const std::string login = user && *user ? user : (getuid() == 0 ? "root" : "user");
-        return prefix_.HostPath("users/" + login + "/AppData/Local/sonvira");
+        return prefix_.HostPath("users/" + TempWinePrefix::LoginName() + "/AppData/Local/sonvira");
     }
     void RemoveCodecFolder() { std::filesystem::remove_all(CodecFolder()); }
     int CodecsOnDisk() const {
