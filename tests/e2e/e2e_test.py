@@ -290,7 +290,9 @@ def main():
         took = time.monotonic() - closed_at
         print("close during the run: exit code %r after %.2f s" % (code, took), flush=True)
         check(code == 0, "closing during a run ended with exit code %r" % code)
-        check(took < 2.0, "closing during a run took %.2f s" % took)
+        # A close that waited for the run would sit through its remaining 0.56 s pauses;
+        # closing at once takes a fraction of a second, about 1 s under ThreadSanitizer.
+        check(took < 4.0, "closing during a run took %.2f s" % took)
         left = len(codecs_on_disk(prefix))
         check(0 < left < 12, "a repair closed part-way left %d of 12 files" % left)
         check(last_update(prefix) == stamp, "a repair closed part-way changed LastUpdate")
