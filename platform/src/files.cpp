@@ -168,6 +168,16 @@ BOOL SetFileTime(HANDLE file, const FILETIME* /*creationTime*/, const FILETIME* 
     return TRUE;
 }
 
+// Data and metadata reach the disk before it returns; like Windows, only a handle that
+// writes may be flushed.
+BOOL FlushFileBuffers(HANDLE file) {
+    std::shared_ptr<FileObject> object = Lookup<FileObject>(file);
+    if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (!object->writes) return Fail(ERROR_ACCESS_DENIED, FALSE);
+    if (fsync(object->fd.get()) != 0) return Fail(ErrorFromErrno(errno), FALSE);
+    return TRUE;
+}
+
 BOOL CloseHandle(HANDLE object) {
     if (!UnregisterHandle(object, HandleObject::Kind::kFile))
         return Fail(ERROR_INVALID_HANDLE, FALSE);
