@@ -1,9 +1,9 @@
 #include "ArchiveReader.h"
 
 #include <cstring>
-#include <vector>
 
 #include "ItemRecord.h"
+#include "MemorySource.h"
 #include "ReaderInternal.h"
 
 namespace {
@@ -27,21 +27,39 @@ bool StoreFolder(const char* folder, char* out) {
 }
 
 // The local header, checked against the central entry by minizip when the entry is opened
-// raw, and its extra field.
-int32_t ReadLocalExtra(unzFile archive, std::vector<unsigned char>& extra) {
+// raw, and the place of its extra field. minizip reads that field from its stored offset
+// without the correction for bytes in front of the archive (which it applies everywhere
+// else), so it is taken here from just before the entry's data, whose position is corrected.
+int32_t LocateLocalExtra(ArchiveReader* reader, const unsigned char** extra, size_t* length) {
     int method = 0, level = 0;
-    if (unzOpenCurrentFile2(archive, &method, &level, 1) != UNZ_OK) return ARCHIVE_ERR_CORRUPT;
+    if (unzOpenCurrentFile2(reader->archive, &method, &level, 1) != UNZ_OK)
+        return ARCHIVE_ERR_CORRUPT;
     int32_t result = ARCHIVE_OK;
-    int length = unzGetLocalExtrafield(archive, nullptr, 0);
-    if (length < 0) {
+    int declared = unzGetLocalExtrafield(reader->archive, nullptr, 0);
+    uint64_t dataStart = unzGetCurrentFileZStreamPos64(reader->archive);
+    *extra = nullptr;
+    *length = 0;
+    if (declared < 0 || dataStart < static_cast<uint64_t>(declared)) {
         result = ARCHIVE_ERR_READ;
-    } else if (length > 0) {
-        extra.resize(static_cast<size_t>(length));
-        if (unzGetLocalExtrafield(archive, extra.data(), static_cast<unsigned>(length)) != length)
-            result = ARCHIVE_ERR_READ;
+    } else if (declared > 0) {
+        *extra = BytesAt(reader->source, dataStart - declared, static_cast<uint64_t>(declared));
+        *length = static_cast<size_t>(declared);
+        if (!*extra) result = ARCHIVE_ERR_READ;
     }
-    unzCloseCurrentFile(archive);
+    unzCloseCurrentFile(reader->archive);
     return result;
+}
+
+// minizip takes an end record at the very start of the block for none at all, so an archive
+// of no entries is recognised here: an end record on disk 0 with no entries and an empty
+// central directory, which with its comment is the whole block.
+bool IsEmptyArchive(const unsigned char* data, uint32_t size) {
+    const size_t kEndRecordSize = 22;
+    static const unsigned char kZeros[16] = {};
+    if (size < kEndRecordSize || memcmp(data, "PK\x05\x06", 4) != 0 ||
+        memcmp(data + 4, kZeros, sizeof kZeros) != 0)
+        return false;
+    return kEndRecordSize + (data[20] | (data[21] << 8)) == size;
 }
 
 // The record's sizes are 32-bit, as the format's are.
@@ -61,6 +79,8 @@ ArchiveReader::~ArchiveReader() {
     if (archive) unzClose(archive);
 }
 
+void std::default_delete<ArchiveReader>::operator()(ArchiveReader* reader) const { delete reader; }
+
 std::unique_ptr<ArchiveReader> OpenArchiveFromMemory(const void* data, uint32_t size) {
     if (!data) return nullptr;
     std::unique_ptr<ArchiveReader> reader(new ArchiveReader);
@@ -69,7 +89,8 @@ std::unique_ptr<ArchiveReader> OpenArchiveFromMemory(const void* data, uint32_t 
     zlib_filefunc_def functions;
     FillMemoryFunctions(&reader->source, &functions);
     reader->archive = unzOpen2("memory", &functions);
-    if (!reader->archive) return nullptr;
+    if (!reader->archive && !IsEmptyArchive(reader->source.data, size)) return nullptr;
+    if (!reader->archive) return reader;
 
     unz_global_info64 global;
     if (unzGetGlobalInfo64(reader->archive, &global) != UNZ_OK) return nullptr;
@@ -130,8 +151,9 @@ int32_t GetArchiveItem(ArchiveReader* reader, int32_t index, ArchiveItem* item) 
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
         return ARCHIVE_ERR_CORRUPT;
 
-    std::vector<unsigned char> extra;
-    result = ReadLocalExtra(reader->archive, extra);
+    const unsigned char* extra = nullptr;
+    size_t extraLength = 0;
+    result = LocateLocalExtra(reader, &extra, &extraLength);
     if (result != ARCHIVE_OK) return result;
 
     ArchiveItem filled;
@@ -140,7 +162,7 @@ int32_t GetArchiveItem(ArchiveReader* reader, int32_t index, ArchiveItem* item) 
     SanitiseStoredName(stored, filled.itemName, sizeof filled.itemName);
     filled.attributes =
         MapAttributes(static_cast<uint32_t>(info.version), static_cast<uint32_t>(info.external_fa));
-    ItemTimes times = MapTimes(static_cast<uint32_t>(info.dosDate), extra.data(), extra.size());
+    ItemTimes times = MapTimes(static_cast<uint32_t>(info.dosDate), extra, extraLength);
     filled.accessTime = times.access;
     filled.creationTime = times.creation;
     filled.writeTime = times.write;

@@ -2,13 +2,10 @@
 // items below a folder. A thin layer over minizip (structures, entry data) and zlib.
 #pragma once
 
-#include <minizip/unzip.h>
-
 #include <cstdint>
 #include <memory>
 
 #include "windows.h"
-#include "MemorySource.h"
 
 enum : int32_t {
     ARCHIVE_OK = 0,
@@ -22,7 +19,6 @@ enum : int32_t {
 };
 
 const size_t ARCHIVE_PATH_SIZE = MAX_PATH;  // 259 characters plus the terminator
-const size_t ARCHIVE_WRITE_BUFFER_SIZE = 16384;
 
 struct ArchiveItem {
     int32_t index;
@@ -35,38 +31,22 @@ struct ArchiveItem {
     int32_t uncompressedSize;
 };
 
-// What extraction needs of an entry beyond its public record; cached with it.
-struct ArchiveEntryFacts {
-    uint32_t flags = 0;  // general-purpose bits
-    uint32_t method = 0;
-    uint32_t crc = 0;
-    uint32_t dosDateTime = 0;  // date in the high 16 bits, time in the low
-    uint64_t uncompressedSize = 0;
-};
+// One opened archive. Its state is the reader's own; callers hold it only through the
+// pointer OpenArchiveFromMemory gives.
+struct ArchiveReader;
 
-struct ArchiveReader {
-    ArchiveReader();
-    ~ArchiveReader();
-    ArchiveReader(const ArchiveReader&) = delete;
-    ArchiveReader& operator=(const ArchiveReader&) = delete;
-
-    MemorySource source;
-    unzFile archive = nullptr;
-    int32_t itemCount = 0;
-    // The archive layer's current entry; -1 when not positioned. A new reader starts at -1
-    // even where unzOpen2 has already gone to the first entry, which it does only when it
-    // could read it.
-    int32_t currentIndex = -1;
-    ArchiveItem cachedItem;
-    ArchiveEntryFacts cachedFacts;
-    int32_t cachedIndex = -1;
-    std::unique_ptr<unsigned char[]> writeBuffer;
-    char extractFolder[ARCHIVE_PATH_SIZE];
-    uint32_t tempCounter = 0;
+// Destroying a reader releases its buffers and the archive layer's state; the caller's
+// block is untouched.
+namespace std {
+template <>
+struct default_delete<ArchiveReader> {
+    void operator()(ArchiveReader* reader) const;
 };
+}  // namespace std
 
 // Opens the archive over [data, data + size) in place; the block must outlive the reader.
-// Gives none when the block is not a readable single-disk ZIP archive.
+// Gives none when the block is not a readable single-disk ZIP archive. An archive of no
+// entries (nothing but its end record) opens, with a count of 0.
 std::unique_ptr<ArchiveReader> OpenArchiveFromMemory(const void* data, uint32_t size);
 
 // Later extractions land below folder; a "\" is appended unless it ends in "\" or "/".
@@ -78,7 +58,9 @@ int32_t GetArchiveItem(ArchiveReader* reader, int32_t index, ArchiveItem* item);
 
 // Writes item index to targetName, relative to the extract folder (an absolute targetName
 // must lie below it). Nothing is ever created outside the extract folder, and a file whose
-// data can't be written in full leaves an existing target as it was.
+// data can't be written in full leaves an existing target as it was; a new file is on disk
+// before it replaces the old one. The first file written into a folder first removes the
+// temporary files an interrupted extraction left there.
 int32_t ExtractArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName);
 
 // Creates root (when given and missing), then folder below it, outermost level first.

@@ -61,3 +61,8 @@ void FillMemoryFunctions(MemorySource* source, zlib_filefunc_def* functions) {
     functions->zerror_file = TestError;
     functions->opaque = source;
 }
+
+const unsigned char* BytesAt(const MemorySource& source, uint64_t offset, uint64_t count) {
+    if (offset > source.size || count > source.size - offset) return nullptr;
+    return source.data + offset;
+}

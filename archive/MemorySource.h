@@ -14,3 +14,6 @@ struct MemorySource {
 
 // The input functions that make minizip read from source (open returns source itself).
 void FillMemoryFunctions(MemorySource* source, zlib_filefunc_def* functions);
+
+// The count bytes at offset, in place; null when they don't all lie inside the block.
+const unsigned char* BytesAt(const MemorySource& source, uint64_t offset, uint64_t count);

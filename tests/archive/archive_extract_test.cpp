@@ -13,6 +13,7 @@
 #include <iterator>
 
 #include "ArchiveReader.h"
+#include "ReaderInternal.h"  // the stored extract folder
 #include "temp_wine_prefix.h"
 #include "zip_builder.h"
 
@@ -238,6 +239,43 @@ TEST_F(ExtractTest, DamagedDataNeverReplacesAGoodFile) {
         EXPECT_EQ(c.expected, ExtractArchiveItem(reader.get(), 0, "codec.dll")) << c.what;
         EXPECT_EQ("the good one", ReadWhole(Host("codec.dll"))) << c.what;
         EXPECT_EQ(std::vector<std::string>({"codec.dll"}), Tree(Host(""))) << c.what;
+    }
+}
+
+// A self-extractor made carelessly: bytes in front of the archive, its offsets left as they
+// were. Every header is found through the correction for those bytes, the local extra field
+// too: a "UT" block planted where an uncorrected offset points sets no time.
+TEST_F(ExtractTest, ArchiveBehindAnUnadjustedPrefix) {
+    const int32_t real = 1500000000, planted = 1000000000;
+    const int64_t dosTimeAsUtc = 1592187630;  // 2020-06-15 10:20:30 at UTC+8
+    ZipEntry timed = FileEntry("timed.dll", "timed content");
+    timed.localExtra = UtBlock(1, {real});
+    ZipEntry untimed = FileEntry("Rpl/untimed.dll", std::string(5000, 'u'));
+    untimed.localExtra = std::string("\x0a\x00\x05\x00", 4) + "abcde";  // another kind
+    std::string zip = BuildZip({timed, untimed});
+    std::string prefix(zip.size() + 64, 'p');
+    for (size_t at = zip.find("PK\x03\x04"); at != std::string::npos;
+         at = zip.find("PK\x03\x04", at + 4)) {
+        size_t nameLength = uint8_t(zip[at + 26]) | uint8_t(zip[at + 27]) << 8;
+        prefix.replace(at + 30 + nameLength, 9, UtBlock(1, {planted}));
+    }
+    auto reader = Open(prefix + zip);
+    ASSERT_TRUE(reader);
+    struct Expected {
+        const char* name;
+        std::string content;
+        int64_t time;
+    } expected[] = {{"timed.dll", timed.data, real},
+                    {"Rpl/untimed.dll", untimed.data, dosTimeAsUtc}};
+    for (int i = 0; i < 2; ++i) {
+        ArchiveItem item;
+        ASSERT_EQ(ARCHIVE_OK, GetArchiveItem(reader.get(), i, &item));
+        EXPECT_STREQ(expected[i].name, item.itemName);
+        ASSERT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), i, item.itemName));
+        EXPECT_EQ(expected[i].content, ReadWhole(Host(item.itemName))) << item.itemName;
+        struct stat st;
+        ASSERT_EQ(0, stat(Host(item.itemName).c_str(), &st));
+        EXPECT_EQ(expected[i].time, st.st_mtime) << item.itemName;
     }
 }
 

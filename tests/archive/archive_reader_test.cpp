@@ -100,6 +100,48 @@ TEST_F(ArchiveReaderTest, OpenRefusesWhatIsNotASingleDiskArchive) {
     EXPECT_TRUE(Open(good));
 }
 
+// An archive of no entries is nothing but its end record: it opens, and has no items.
+TEST_F(ArchiveReaderTest, EmptyArchivesOpenWithNoItems) {
+    std::string empty = BuildZip({});
+    ASSERT_EQ(22u, empty.size());
+    std::string commented = empty;
+    commented[20] = 5;
+    commented += "hello";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"end record only", empty},
+        {"with a comment", commented},
+        {"after other bytes", std::string(300, 'x') + empty},
+    };
+    for (const Case& c : cases) {
+        auto reader = Open(c.bytes);
+        ASSERT_TRUE(reader) << c.what;
+        ArchiveItem item;
+        memset(&item, 0x5a, sizeof item);
+        ASSERT_EQ(ARCHIVE_OK, GetArchiveItem(reader.get(), -1, &item)) << c.what;
+        EXPECT_EQ(0, item.index) << c.what;
+        EXPECT_EQ(ARCHIVE_ERR_ARGUMENT, GetArchiveItem(reader.get(), 0, &item)) << c.what;
+        EXPECT_EQ(ARCHIVE_ERR_ARGUMENT, ExtractArchiveItem(reader.get(), 0, "x")) << c.what;
+    }
+
+    // What only looks like one stays refused.
+    auto edited = [&](size_t offset, char value) {
+        std::string bytes = empty;
+        bytes[offset] = value;
+        return bytes;
+    };
+    std::string refused[] = {
+        empty.substr(0, 21), edited(4, 1),  // another disk
+        edited(10, 1),                      // an entry, with no central directory
+        edited(12, 4),                      // a central directory of 4 bytes before the record
+        edited(20, 9),                      // a comment longer than the block
+    };
+    for (const std::string& bytes : refused)
+        EXPECT_FALSE(Open(bytes)) << testing::PrintToString(bytes);
+}
+
 TEST_F(ArchiveReaderTest, StoredNamesAreMadeRelative) {
     struct Case {
         const char* stored;
