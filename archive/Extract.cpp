@@ -4,11 +4,11 @@
 #include "ArchiveReader.h"
 #include "ExtractTarget.h"
 #include "ReaderInternal.h"
+#include "TempFiles.h"
 
 namespace {
 
 const size_t kMaxPath = ARCHIVE_PATH_SIZE - 1;
-const int kTempAttempts = 16;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -18,19 +18,13 @@ bool Join(char* out, const char* first, const char* second, const char* third = 
     return length >= 0 && static_cast<size_t>(length) <= kMaxPath;
 }
 
-// The data is written to a new file beside the target, which replaces the target only once
-// it is complete: on every failure the target keeps its old state.
-HANDLE CreateTempBeside(ArchiveReader* reader, const char* folderPath, DWORD attributes,
-                        char* tempPath) {
-    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
-        char name[32];
-        snprintf(name, sizeof name, "~sv%08x.tmp", static_cast<unsigned>(reader->tempCounter++));
-        if (!Join(tempPath, folderPath, name)) return INVALID_HANDLE_VALUE;
-        HANDLE file =
-            CreateFileA(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
-        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+// The first file written into a folder clears it of what an interrupted run left there.
+void SweepOnce(ArchiveReader* reader, const char* folderPath) {
+    for (const std::string& swept : reader->sweptFolders) {
+        if (swept == folderPath) return;
     }
-    return INVALID_HANDLE_VALUE;
+    RemoveLeftoverTemps(folderPath);
+    reader->sweptFolders.push_back(folderPath);
 }
 
 int32_t WriteItemFile(ArchiveReader* reader, const ArchiveItem& item, const char* folderPath,
@@ -45,10 +39,15 @@ int32_t WriteItemFile(ArchiveReader* reader, const ArchiveItem& item, const char
         int32_t checked = CopyEntryData(reader, item, reader->cachedFacts, nullptr);
         if (checked != ARCHIVE_OK) return checked;
     }
+    // The data is written to a new file beside the target, which replaces the target only
+    // once it is complete and on disk: on every failure, and after a power cut, the target
+    // is the old file or the new one.
+    SweepOnce(reader, folderPath);
     char tempPath[ARCHIVE_PATH_SIZE];
-    HANDLE file = CreateTempBeside(reader, folderPath, item.attributes, tempPath);
+    HANDLE file = CreateTempBeside(reader->tempCounter, folderPath, item.attributes, tempPath);
     if (file == INVALID_HANDLE_VALUE) return ARCHIVE_ERR_CREATE;
     int32_t result = CopyEntryData(reader, item, reader->cachedFacts, file);
+    if (result == ARCHIVE_OK && !FlushFileBuffers(file)) result = ARCHIVE_ERR_WRITE;
     CloseHandle(file);
     if (result == ARCHIVE_OK && !MoveFileExA(tempPath, outputPath, MOVEFILE_REPLACE_EXISTING))
         result = ARCHIVE_ERR_CREATE;

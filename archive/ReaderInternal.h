@@ -4,6 +4,8 @@
 #include <minizip/unzip.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "ArchiveReader.h"
 #include "MemorySource.h"
@@ -41,6 +43,8 @@ struct ArchiveReader {
     std::unique_ptr<unsigned char[]> inputBuffer;
     char extractFolder[ARCHIVE_PATH_SIZE];
     uint32_t tempCounter = 0;
+    // Folders this reader has written a file into, and so cleared of leftovers.
+    std::vector<std::string> sweptFolders;
 };
 
 // Moves the archive layer to entry index, forward from the current one when it can.

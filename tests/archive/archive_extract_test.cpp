@@ -342,6 +342,36 @@ TEST_F(ExtractTest, EncryptedEntriesFromAnotherWriter) {
     EXPECT_FALSE(TempWinePrefix::Exists(Host("locked.dll")));
 }
 
+// A killed run leaves its temporary file behind; the next one removes such files from the
+// folders it writes files into, and nothing else: not a name that merely looks like one, not
+// a folder, not a link nor what it leads to, not a folder it doesn't write.
+TEST_F(ExtractTest, LeftoversOfAnInterruptedRunAreRemoved) {
+    TempWinePrefix::MakeDirs(Host("Rpl/Codecs"));
+    TempWinePrefix::MakeDirs(Host("other"));
+    TempWinePrefix::MakeDirs(Host("~sv00000003.tmp"));
+    TempWinePrefix::WriteFile(prefix.HostPath("outside/victim.dll"), "victim");
+    for (const char* name :
+         {"~sv00000000.tmp", "Rpl/Codecs/~sv0000abcd.tmp", "~SV00000001.TMP", "~sv123.tmp",
+          "~sv0000000g.tmp", "~sv00000002.tmp.bak", "other/~sv00000006.tmp", "keep.dll"})
+        TempWinePrefix::WriteFile(Host(name), "left");
+    ASSERT_EQ(
+        0, symlink(prefix.HostPath("outside/victim.dll").c_str(), Host("~sv00000004.tmp").c_str()));
+    ASSERT_EQ(0, symlink(prefix.HostPath("outside").c_str(), Host("~sv00000005.tmp").c_str()));
+
+    auto reader = Open(BuildZip({FileEntry("a.dll", "a"), FileEntry("Rpl/Codecs/cook.dll", "c")}));
+    ASSERT_TRUE(reader);
+    ASSERT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 0, "a.dll"));
+    ASSERT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 1, "Rpl/Codecs/cook.dll"));
+    EXPECT_EQ(
+        std::vector<std::string>({"Rpl/", "Rpl/Codecs/", "Rpl/Codecs/cook.dll", "a.dll", "keep.dll",
+                                  "other/", "other/~sv00000006.tmp", "~SV00000001.TMP",
+                                  "~sv00000002.tmp.bak", "~sv00000003.tmp/", "~sv00000004.tmp",
+                                  "~sv00000005.tmp", "~sv0000000g.tmp", "~sv123.tmp"}),
+        Tree(Host("")));
+    EXPECT_EQ("victim", ReadWhole(prefix.HostPath("outside/victim.dll")));
+    EXPECT_EQ(std::vector<std::string>({"victim.dll"}), Tree(prefix.HostPath("outside")));
+}
+
 TEST_F(ExtractTest, NamesThatClimbOutAreRefused) {
     // Stored names, sanitised by GetArchiveItem, then used as their own targets.
     const char* stored[] = {"../x", "..\\x", "x/..",      "a/../../x", "Rpl/..",

@@ -1,0 +1,63 @@
+#include "TempFiles.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "ArchiveReader.h"
+
+namespace {
+
+const int kTempAttempts = 16;
+const char kPrefix[] = "~sv";
+const char kSuffix[] = ".tmp";
+const size_t kDigits = 8;
+
+bool IsLowerHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+// folderPath followed by name into out; false when that doesn't fit 259 characters.
+bool JoinName(char* out, const char* folderPath, const char* name) {
+    int length = snprintf(out, ARCHIVE_PATH_SIZE, "%s%s", folderPath, name);
+    return length >= 0 && static_cast<size_t>(length) < ARCHIVE_PATH_SIZE;
+}
+
+}  // namespace
+
+HANDLE CreateTempBeside(uint32_t& counter, const char* folderPath, DWORD attributes,
+                        char* tempPath) {
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        char name[32];
+        snprintf(name, sizeof name, "%s%08x%s", kPrefix, static_cast<unsigned>(counter++), kSuffix);
+        if (!JoinName(tempPath, folderPath, name)) return INVALID_HANDLE_VALUE;
+        HANDLE file =
+            CreateFileA(tempPath, GENERIC_WRITE, 0, nullptr, CREATE_NEW, attributes, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS) return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+bool IsTempName(const char* name) {
+    const size_t prefixLength = sizeof kPrefix - 1, suffixLength = sizeof kSuffix - 1;
+    if (strlen(name) != prefixLength + kDigits + suffixLength) return false;
+    if (memcmp(name, kPrefix, prefixLength) != 0) return false;
+    for (size_t i = 0; i < kDigits; ++i) {
+        if (!IsLowerHexDigit(name[prefixLength + i])) return false;
+    }
+    return memcmp(name + prefixLength + kDigits, kSuffix, suffixLength) == 0;
+}
+
+void RemoveLeftoverTemps(const char* folderPath) {
+    char pattern[ARCHIVE_PATH_SIZE];
+    if (!JoinName(pattern, folderPath, "~sv*.tmp")) return;
+    WIN32_FIND_DATAA found;
+    HANDLE find = FindFirstFileA(pattern, &found);
+    if (find == INVALID_HANDLE_VALUE) return;
+    const DWORD kNotARegularFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT;
+    do {
+        char path[ARCHIVE_PATH_SIZE];
+        // The listing's long name is checked, never a short name the pattern also matches.
+        if (!(found.dwFileAttributes & kNotARegularFile) && IsTempName(found.cFileName) &&
+            JoinName(path, folderPath, found.cFileName))
+            DeleteFileA(path);
+    } while (FindNextFileA(find, &found));
+    FindClose(find);
+}
