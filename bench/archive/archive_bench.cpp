@@ -3,18 +3,22 @@
 //
 //   archive_bench [ENTRIES [MEGABYTES]]      default 2000 entries, about 200 MB of archive
 //
-// The archive is generated into a temporary folder (removed at the end). Each side runs
-// three times, alternating, in a fresh process: the reader extracts every item in order
-// with no progress pause ("archive_bench --extract ARCHIVE PREFIX"), unzip runs as
-// "unzip -o -q ARCHIVE -d FOLDER". Reported: median wall times and their ratio, and each
-// side's peak resident memory; for the reader also the peak above its own start-up and
-// above the archive itself, which it maps and reads in place.
+// The archive is generated into a temporary folder (removed at the end; TMPDIR chooses the
+// file system). Each side runs three times, alternating, in a fresh process: the reader
+// extracts every item in order with no progress pause ("archive_bench --extract ARCHIVE
+// PREFIX"), unzip runs as "unzip -o -q ARCHIVE -d FOLDER". The reader puts every file on
+// disk (fsync) before it replaces the old one, which unzip doesn't; to tell that cost apart
+// the reader also runs with fsync made a no-op ("--extract ... --no-fsync"). Reported:
+// median wall times and their ratios, and each side's peak resident memory; for the reader
+// also the peak above its own start-up and above the archive itself, which it maps and
+// reads in place.
 #include <fcntl.h>
 #include <ftw.h>
 #include <minizip/zip.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,6 +31,11 @@
 #include <vector>
 
 #include "ArchiveReader.h"
+
+// This program's fsync stands in for the C library's, so that one side can skip it.
+bool skipFsync = false;
+
+extern "C" int fsync(int fd) { return skipFsync ? 0 : static_cast<int>(syscall(SYS_fsync, fd)); }
 
 namespace {
 
@@ -156,7 +165,11 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 4 && strcmp(argv[1], "--extract") == 0) return ExtractMode(argv[2], argv[3]);
+    if ((argc == 4 || (argc == 5 && strcmp(argv[4], "--no-fsync") == 0)) &&
+        strcmp(argv[1], "--extract") == 0) {
+        skipFsync = argc == 5;
+        return ExtractMode(argv[2], argv[3]);
+    }
     int entries = argc > 1 ? atoi(argv[1]) : 2000;
     long megabytes = argc > 2 ? atol(argv[2]) : 200;
     if (entries <= kFolders || megabytes <= 0) {
@@ -182,21 +195,28 @@ int main(int argc, char** argv) {
     Run({"cat", archive});  // into the page cache for both sides
 
     std::string self = argv[0];
-    std::vector<double> oursTimes, unzipTimes;
+    std::vector<double> oursTimes, unsyncedTimes, unzipTimes;
     long oursPeak = 0, oursStartup = 0, unzipPeak = 0;
     for (int run = 0; run < kRuns; ++run) {
         std::string prefix = root + "/prefix", unzipped = root + "/unzip";
         mkdir(prefix.c_str(), 0755);
         mkdir((prefix + "/drive_c").c_str(), 0755);
+        // Each side starts with nothing left to write back from the one before.
+        sync();
         Sample ours = Run({self, "--extract", archive, prefix});
+        RemoveTree(prefix + "/drive_c/out");
+        sync();
+        Sample unsynced = Run({self, "--extract", archive, prefix, "--no-fsync"});
+        sync();
         Sample theirs = Run({"unzip", "-o", "-q", archive, "-d", unzipped});
-        if (ours.status != 0 || theirs.status != 0) {
-            fprintf(stderr, "a side failed (reader status %d, unzip status %d)\n", ours.status,
-                    theirs.status);
+        if (ours.status != 0 || unsynced.status != 0 || theirs.status != 0) {
+            fprintf(stderr, "a side failed (reader status %d and %d, unzip status %d)\n",
+                    ours.status, unsynced.status, theirs.status);
             RemoveTree(root);
             return 1;
         }
         oursTimes.push_back(ours.seconds);
+        unsyncedTimes.push_back(unsynced.seconds);
         unzipTimes.push_back(theirs.seconds);
         oursPeak = std::max(oursPeak, ours.peakKiB);
         oursStartup = std::max(oursStartup, atol(ours.output.c_str()));
@@ -204,9 +224,12 @@ int main(int argc, char** argv) {
         RemoveTree(prefix);
         RemoveTree(unzipped);
     }
-    double oursTime = Median(oursTimes), unzipTime = Median(unzipTimes);
-    printf("reader: %.3f s   unzip -o -q: %.3f s   time ratio reader/unzip: %.2f\n", oursTime,
-           unzipTime, oursTime / unzipTime);
+    double oursTime = Median(oursTimes), unsyncedTime = Median(unsyncedTimes),
+           unzipTime = Median(unzipTimes);
+    printf("reader: %.3f s   reader without fsync: %.3f s   unzip -o -q: %.3f s\n", oursTime,
+           unsyncedTime, unzipTime);
+    printf("time ratio reader/unzip: %.2f   without fsync: %.2f   fsync's cost: %.2fx\n",
+           oursTime / unzipTime, unsyncedTime / unzipTime, oursTime / unsyncedTime);
     printf(
         "peak memory: reader %ld KiB (start-up %ld KiB, archive %ld KiB, above both %ld KiB)"
         "   unzip %ld KiB\n",
