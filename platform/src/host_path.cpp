@@ -11,6 +11,8 @@
 
 #include "casefold.h"
 #include "codepage.h"
+#include "file_attributes.h"
+#include "windows_names.h"
 
 namespace platform {
 namespace {
@@ -74,11 +76,15 @@ DWORD ParseWindowsPath(const char* path, WindowsPath* out) {
     }
 
     out->components.clear();
+    out->endsInSeparator = false;
     while (pos < utf8.size()) {
         while (pos < utf8.size() && IsSeparator(utf8[pos])) ++pos;
         size_t end = pos;
         while (end < utf8.size() && !IsSeparator(utf8[end])) ++end;
-        if (end == pos) break;
+        if (end == pos) {
+            out->endsInSeparator = pos > 0 && IsSeparator(utf8[pos - 1]);
+            break;
+        }
         std::string part = utf8.substr(pos, end - pos);
         pos = end;
         if (part == ".") continue;
@@ -86,9 +92,18 @@ DWORD ParseWindowsPath(const char* path, WindowsPath* out) {
             if (!out->components.empty()) out->components.pop_back();
             continue;
         }
+        // Windows drops a single trailing dot from any component ("Rpl.\x" is "Rpl\x").
+        if (part.size() >= 2 && part.back() == '.' && part[part.size() - 2] != '.') part.pop_back();
         for (unsigned char c : part)
             if (IsForbiddenInName(c)) return ERROR_INVALID_NAME;
         out->components.push_back(std::move(part));
+    }
+    // ... and every trailing dot and space from the last one, unless a separator follows it
+    // ("cook.dll. " is "cook.dll"; "..." is the folder it stands in).
+    if (!out->endsInSeparator && !out->components.empty()) {
+        std::string& last = out->components.back();
+        while (!last.empty() && (last.back() == '.' || last.back() == ' ')) last.pop_back();
+        if (last.empty()) out->components.pop_back();
     }
     return 0;
 }
@@ -129,8 +144,11 @@ DWORD ErrorFromErrno(int error) {
 }
 
 std::string MatchEntry(int folder, const std::string& wanted) {
+    // Only a valid Windows name can name an entry as it is; any other spelling can only be
+    // an alias.
+    const bool valid = IsValidWindowsName(wanted);
     struct stat st;
-    if (fstatat(folder, wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return wanted;
+    if (valid && fstatat(folder, wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return wanted;
     int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listing < 0) return wanted;
     DIR* dir = fdopendir(listing);
@@ -138,25 +156,35 @@ std::string MatchEntry(int folder, const std::string& wanted) {
         close(listing);
         return wanted;
     }
+    const bool alias = LooksLikeAlias(wanted);
+    std::vector<std::string> names;
     std::u32string target = FoldName(wanted);
     std::string best;
     bool found = false;
     while (dirent* entry = readdir(dir)) {
         std::string name = entry->d_name;
         if (name == "." || name == "..") continue;
-        if (FoldName(name) == target && (!found || name < best)) {
+        if (valid && (!found || name < best) && FoldName(name) == target &&
+            IsValidWindowsName(name)) {
             best = name;
             found = true;
         }
+        if (alias) names.push_back(std::move(name));
     }
     closedir(dir);
-    return found ? best : wanted;
+    if (found) return best;
+    if (alias) {
+        std::string aliased = FolderAliases(names).NameOf(wanted);
+        if (!aliased.empty()) return aliased;
+    }
+    return wanted;
 }
 
 DWORD Locate(const WindowsPath& path, Walk walk, Located* out) {
     UniqueFd folder(open(path.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
     out->hostPath = path.root;
+    out->endsInSeparator = path.endsInSeparator;
 
     if (path.components.empty()) {
         out->name.clear();
@@ -188,6 +216,11 @@ DWORD Locate(const WindowsPath& path, Walk walk, Located* out) {
     out->hostPath = JoinHost(out->hostPath, out->name);
     out->folder = std::move(folder);
     return 0;
+}
+
+bool Located::FileWithSeparator() const {
+    return endsInSeparator && exists && !name.empty() &&
+           !(AttributesOf(folder.get(), name, st) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 DWORD Locate(const char* path, Walk walk, Located* out) {

@@ -23,12 +23,15 @@ namespace platform {
 struct WindowsPath {
     std::string root;                     // Linux folder of the drive, or "." (no drive)
     std::vector<std::string> components;  // UTF-8, without "." and ".."; empty for the root
+    bool endsInSeparator = false;         // "...\cook.dll\" names a folder or nothing
 };
 
 // Checks and splits a narrow path: null (ERROR_INVALID_PARAMETER), longer than 259
 // characters (ERROR_FILENAME_EXCED_RANGE), empty, network or unknown drive
 // (ERROR_PATH_NOT_FOUND), not code page 936 or holding a character Windows forbids in names
-// (ERROR_INVALID_NAME). Returns 0 or the error.
+// (ERROR_INVALID_NAME). Returns 0 or the error. As on Windows, "." and ".." are resolved,
+// a single trailing dot leaves every component and all trailing dots and spaces leave the
+// last one.
 DWORD ParseWindowsPath(const char* path, WindowsPath* out);
 
 // The Linux folder of drive C: right now.
@@ -45,6 +48,9 @@ struct Located {
     bool exists = false;
     struct stat st {};     // lstat of the entry when it exists
     std::string hostPath;  // the Linux path walked, ending in `name`
+    bool endsInSeparator = false;
+    // The path ends in a separator after the name of something that is not a folder.
+    bool FileWithSeparator() const;
 };
 
 // Walks to the folder holding the last component. A missing folder on the way gives
@@ -52,8 +58,9 @@ struct Located {
 DWORD Locate(const WindowsPath& path, Walk walk, Located* out);
 DWORD Locate(const char* path, Walk walk, Located* out);
 
-// The matching entry of `folder` for `wanted`: itself when it exists, else the first
-// case-insensitive match in name order, else `wanted`.
+// The matching entry of `folder` for `wanted`: itself when it is a valid Windows name and
+// exists, else the first valid case-insensitive match in name order, else the entry whose
+// alias it is, else `wanted`.
 std::string MatchEntry(int folder, const std::string& wanted);
 
 // Maps errno of a file operation to a Win32 error code.
