@@ -58,11 +58,6 @@ struct Located {
 DWORD Locate(const WindowsPath& path, Walk walk, Located* out);
 DWORD Locate(const char* path, Walk walk, Located* out);
 
-// The matching entry of `folder` for `wanted`: itself when it is a valid Windows name and
-// exists, else the first valid case-insensitive match in name order, else the entry whose
-// alias it is, else `wanted`.
-std::string MatchEntry(int folder, const std::string& wanted);
-
 // Maps errno of a file operation to a Win32 error code.
 DWORD ErrorFromErrno(int error);
 
