@@ -98,6 +98,33 @@ TEST_F(PathsTest, MatchesExistingComponentsAndCreatesAsSpelled) {
               prefix.HostPath("users/Public/RuRez/Cook.DLL"));
 }
 
+// A case match is remembered for a folder that has been left alone for a while; the
+// folder's next change must end it, so that the exact name wins again.
+TEST_F(PathsTest, ARememberedCaseMatchEndsWhenItsFolderChanges) {
+    TempWinePrefix::WriteFile(prefix.HostPath("users/Public/a.dll"), "case match");
+    sleep(3);  // long enough for drive_c to count as settled
+    auto read = [](const char* path) {
+        HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        char buffer[32] = {};
+        DWORD count = 0;
+        if (file == INVALID_HANDLE_VALUE) return std::string("<none>");
+        ReadFile(file, buffer, sizeof buffer, &count, nullptr);
+        CloseHandle(file);
+        return std::string(buffer, count);
+    };
+    const char* path = "C:\\USERS\\Public\\a.dll";
+    EXPECT_EQ(read(path), "case match");
+    EXPECT_EQ(read(path), "case match");  // now from memory
+
+    TempWinePrefix::MakeDirs(prefix.HostPath("USERS/Public"));
+    TempWinePrefix::WriteFile(prefix.HostPath("USERS/Public/a.dll"), "exact");
+    EXPECT_EQ(read(path), "exact");
+    rename(prefix.HostPath("USERS").c_str(), prefix.HostPath("x").c_str());
+    EXPECT_EQ(read(path), "case match");
+    rename(prefix.HostPath("users").c_str(), prefix.HostPath("y").c_str());
+    EXPECT_EQ(read(path), "<none>");
+}
+
 TEST_F(PathsTest, CodePage936NamesBecomeUtf8OnDisk) {
     std::string chinese = std::string("C:\\users\\Public\\") + kChineseNarrow;
     ASSERT_TRUE(CreateDirectoryA(chinese.c_str(), nullptr));
