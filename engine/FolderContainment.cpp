@@ -17,15 +17,17 @@ bool EachComponent(const std::string& text, size_t start, Visit visit) {
             continue;
         }
         if (i == text.size() || IsSeparator(text[i])) {
-            if (!visit(text.substr(begin, i - begin))) return false;
+            if (!visit(text.data() + begin, i - begin)) return false;
             begin = i + 1;
         }
     }
     return true;
 }
 
-bool IsOrdinaryName(const std::string& name) {
-    return name.find_first_not_of(". ") != std::string::npos;
+bool IsOrdinaryName(const char* name, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (name[i] != '.' && name[i] != ' ') return true;
+    return false;
 }
 
 // The length of `folder` without its trailing separators.

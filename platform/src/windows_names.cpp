@@ -1,8 +1,7 @@
 #include "windows_names.h"
 
-#include <string.h>
-
 #include <algorithm>
+#include <array>
 #include <set>
 
 #include "casefold.h"
@@ -17,7 +16,13 @@ constexpr size_t kAliasDigits = 8;
 constexpr char kAliasAlphabet[] = "0123456789ABCDEFGHJKLMNPQRSTUVWXYZ";  // 34 symbols
 
 bool IsReservedCharacter(unsigned char c) {
-    return c < 0x20 || c == 0x7F || strchr("\\/:*?\"<>|", c) != nullptr;
+    static const auto reserved = [] {
+        std::array<bool, 256> table{};
+        for (int control = 0; control < 0x20; ++control) table[control] = true;
+        for (unsigned char mark : std::string("\\/:*?\"<>|\x7F")) table[mark] = true;
+        return table;
+    }();
+    return reserved[c];
 }
 
 // 64-bit FNV-1a over the name and the candidate number: fixed, so aliases are stable.
@@ -67,11 +72,12 @@ std::string Candidate(const std::string& name, unsigned number) {
 bool IsValidWindowsName(const std::string& utf8) {
     if (utf8.empty() || utf8.size() > kMaxNameLength) return false;
     if (utf8 == "." || utf8 == "..") return true;
-    for (unsigned char c : utf8)
-        if (IsReservedCharacter(c)) return false;
-    if (utf8.back() == '.' || utf8.back() == ' ') return false;
     bool ascii = true;
-    for (unsigned char c : utf8) ascii = ascii && c < 0x80;
+    for (unsigned char c : utf8) {
+        if (IsReservedCharacter(c)) return false;
+        ascii = ascii && c < 0x80;
+    }
+    if (utf8.back() == '.' || utf8.back() == ' ') return false;
     if (ascii) return true;
     std::string narrow = Utf8ToCp936Lossy(utf8), back;
     return narrow.find('?') == std::string::npos && Cp936ToUtf8(narrow, &back) && back == utf8;
