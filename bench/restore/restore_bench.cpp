@@ -6,9 +6,13 @@
 // small files in 10 folders of 10 subfolders each. Each side runs three times, alternating
 // which goes first, on a fresh copy of the tree written and flushed just before: restore as
 // the engine runs it (no progress pause; the window's pacing is not the engine's), rm as
-// "rm -rf FOLDER". Reported: median wall times and their ratio.
+// "rm -rf FOLDER". Reported: median wall times and their ratio, and the same for the
+// processor time (user and system) each side spent, which the disk's waits, shared with
+// other work on the machine, don't blur. TMPDIR=/dev/shm runs it in memory, where the file
+// system costs least and the walk's own cost shows most.
 #include <fcntl.h>
 #include <ftw.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -77,24 +81,43 @@ double Seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-double TimeRestore(const std::string& hostFolder, int files, bool* ok) {
-    if (!MakeTree(hostFolder, files)) return -1;
+double ProcessorSeconds(const struct rusage& usage) {
+    return usage.ru_utime.tv_sec + usage.ru_utime.tv_usec / 1e6 + usage.ru_stime.tv_sec +
+           usage.ru_stime.tv_usec / 1e6;
+}
+
+double OwnProcessorSeconds() {
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return ProcessorSeconds(usage);
+}
+
+struct Timing {
+    double wall = -1, processor = -1;
+};
+
+Timing TimeRestore(const std::string& hostFolder, int files, bool* ok) {
+    Timing timing;
+    if (!MakeTree(hostFolder, files)) return timing;
     int calls = 0;
     CHelper engine;
+    const double processor = OwnProcessorSeconds();
     auto start = std::chrono::steady_clock::now();
     engine.Restore(kDecoderFolder, [&calls](int, int, std::string) { ++calls; });
-    double seconds = Seconds(start);
+    timing.wall = Seconds(start);
+    timing.processor = OwnProcessorSeconds() - processor;
     const size_t left = CountBelow(hostFolder);
     if (left != 0 || calls == 0) {
         std::fprintf(stderr, "restore left %zu entries after %d calls\n", left, calls);
         *ok = false;
     }
     rmdir(hostFolder.c_str());
-    return seconds;
+    return timing;
 }
 
-double TimeRm(const std::string& hostFolder, int files, bool* ok) {
-    if (!MakeTree(hostFolder, files)) return -1;
+Timing TimeRm(const std::string& hostFolder, int files, bool* ok) {
+    Timing timing;
+    if (!MakeTree(hostFolder, files)) return timing;
     auto start = std::chrono::steady_clock::now();
     pid_t child = fork();
     if (child == 0) {
@@ -102,13 +125,17 @@ double TimeRm(const std::string& hostFolder, int files, bool* ok) {
         _exit(127);
     }
     int status = 0;
-    waitpid(child, &status, 0);
-    double seconds = Seconds(start);
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    timing.wall = Seconds(start);
+    timing.processor = ProcessorSeconds(usage);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) *ok = false;
-    return seconds;
+    return timing;
 }
 
-double Median(std::vector<double> values) {
+double Median(const std::vector<Timing>& timings, double Timing::*field) {
+    std::vector<double> values;
+    for (const Timing& timing : timings) values.push_back(timing.*field);
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
 }
@@ -138,7 +165,7 @@ int main(int argc, char** argv) {
     sleep(2);
 
     bool ok = true;
-    std::vector<double> restore, rm;
+    std::vector<Timing> restore, rm;
     for (int run = 0; run < kRuns && ok; ++run) {
         if (run % 2 == 0) {
             restore.push_back(TimeRestore(hostFolder, files, &ok));
@@ -147,16 +174,24 @@ int main(int argc, char** argv) {
             rm.push_back(TimeRm(hostFolder, files, &ok));
             restore.push_back(TimeRestore(hostFolder, files, &ok));
         }
-        std::printf("run %d: restore %.2f s, rm -rf %.2f s\n", run + 1, restore.back(), rm.back());
+        std::printf("run %d: restore %.2f s (processor %.2f s), rm -rf %.2f s (processor %.2f s)\n",
+                    run + 1, restore.back().wall, restore.back().processor, rm.back().wall,
+                    rm.back().processor);
+        ok = ok && restore.back().wall >= 0 && rm.back().wall >= 0;
     }
     nftw(prefix.c_str(), RemoveOne, 64, FTW_DEPTH | FTW_PHYS);
-    if (!ok || *std::min_element(restore.begin(), restore.end()) < 0) {
+    if (!ok) {
         std::fprintf(stderr, "restore_bench: a run failed\n");
         return 1;
     }
     const int entries = files + kFolders + kFolders * kSubfolders;
-    std::printf("%d files (%d entries): restore %.2f s, rm -rf %.2f s (medians of %d)\n", files,
-                entries, Median(restore), Median(rm), kRuns);
-    std::printf("restore / rm -rf = %.2f\n", Median(restore) / Median(rm));
+    const double wall = Median(restore, &Timing::wall), rmWall = Median(rm, &Timing::wall);
+    const double processor = Median(restore, &Timing::processor);
+    const double rmProcessor = Median(rm, &Timing::processor);
+    std::printf("%d files (%d entries), medians of %d:\n", files, entries, kRuns);
+    std::printf("  wall:      restore %.2f s, rm -rf %.2f s, restore / rm -rf = %.2f\n", wall,
+                rmWall, wall / rmWall);
+    std::printf("  processor: restore %.2f s, rm -rf %.2f s, restore / rm -rf = %.2f\n", processor,
+                rmProcessor, processor / rmProcessor);
     return 0;
 }
