@@ -3,11 +3,13 @@
 // C: is the drive_c folder of the Wine prefix ($WINEPREFIX, else ~/.wine), read from the
 // environment on every call; Z: is "/"; a path without a drive is relative to the current
 // directory. "\" and "/" both separate. Each component matches an existing entry
-// case-insensitively (an exact match first); a missing one keeps its spelling.
+// case-insensitively (an exact match first) or by its alias (entry_match.h); a missing one
+// keeps its spelling.
 //
-// Paths are walked one folder handle at a time. A walk for a change refuses every symbolic
-// link below the drive root with ERROR_ACCESS_DENIED, so nothing is written or deleted
-// through a link even if a folder is swapped for one while the program works.
+// Paths are walked from folder handle to folder handle, several folders in one lookup where
+// they are spelled as they exist. A walk for a change refuses every symbolic link below the
+// drive root with ERROR_ACCESS_DENIED, so nothing is written or deleted through a link even
+// if a folder is swapped for one while the program works.
 #pragma once
 
 #include <sys/stat.h>

@@ -248,6 +248,9 @@ TEST_F(RestoreTest, ItemsBeyondThePathLimitAreLeftAloneButStillCalled) {
 // holding "\" and ".." would, joined into a Windows path, name things outside the folder;
 // the canaries stand there. Every planted entry goes, and nothing outside does.
 TEST_F(RestoreTest, HostileNamesGoAndNothingOutsideTheFolderIsTouched) {
+#ifdef _WIN32
+    GTEST_SKIP() << "such names can only be made from the Linux side, not by a Windows program";
+#endif
     const std::string login = TempWinePrefix::LoginName();
     const std::string programFiles = prefix_->HostPath("Program Files/App");
     const std::string saveFolder = prefix_->HostPath("users/" + login + "/AppData/Roaming/Game");
