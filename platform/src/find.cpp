@@ -103,8 +103,9 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData) {
     }
     std::string pattern = whole.substr(split == std::string::npos ? 0 : split + 1);
     // A plain name loses its trailing dots and spaces, as in every path; a wildcard pattern
-    // keeps them.
-    if (pattern.find_first_of("*?") == std::string::npos) {
+    // keeps them, and "." and ".." stay what they are.
+    if (pattern.find_first_of("*?") == std::string::npos &&
+        pattern.find_first_not_of(". ") != std::string::npos) {
         while (!pattern.empty() && (pattern.back() == '.' || pattern.back() == ' '))
             pattern.pop_back();
     }
