@@ -95,15 +95,13 @@ bool LooksLikeAlias(const std::string& name) {
 }
 
 FolderAliases::FolderAliases(const std::vector<std::string>& names) {
-    std::set<std::u32string> taken;
     std::vector<std::string> invalid;
-    for (const std::string& name : names) {
-        if (IsValidWindowsName(name)) {
-            taken.insert(FoldName(name));
-        } else {
-            invalid.push_back(name);
-        }
-    }
+    for (const std::string& name : names)
+        if (!IsValidWindowsName(name)) invalid.push_back(name);
+    if (invalid.empty()) return;  // the usual folder
+    std::set<std::u32string> taken;
+    for (const std::string& name : names)
+        if (IsValidWindowsName(name)) taken.insert(FoldName(name));
     std::sort(invalid.begin(), invalid.end());
     for (const std::string& name : invalid) {
         for (unsigned number = 0;; ++number) {
