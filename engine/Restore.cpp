@@ -1,5 +1,6 @@
 #include <cstring>
 
+#include "FolderContainment.h"
 #include "FolderTree.h"
 #include "Helper.h"
 #include "shlwapi.h"
@@ -17,7 +18,9 @@ void CHelper::Restore(std::string folder, ProgressCallback progress) {
         if (FitsPathBuffer(entry->path)) {
             // The platform refuses to go through a link on the way, so a folder swapped for a
             // link after the listing can't lead a deletion outside `folder`.
-            if (entry->kind == FILE_ATTRIBUTE_DIRECTORY) {
+            if (!LiesBelowFolder(folder, entry->path)) {
+                // Never deleted, whatever the listing gave: it could read as a path outside.
+            } else if (entry->kind == FILE_ATTRIBUTE_DIRECTORY) {
                 RemoveDirectoryA(entry->path.c_str());
             } else {
                 DeleteFileA(entry->path.c_str());

@@ -209,6 +209,8 @@ void Sleep(DWORD milliseconds);
 // MB_ERR_INVALID_CHARS asks for a failure. With `wideLength` 0 it only counts.
 int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteLength,
                         LPWSTR wide, int wideLength);
+// Whether `testChar` starts a two-byte character of the ANSI code page (936).
+BOOL IsDBCSLeadByte(BYTE testChar);
 
 // ---------------------------------------------------------------------------------------
 // Resources of a module

@@ -14,6 +14,7 @@
 #include "file_attributes.h"
 #include "handles.h"
 #include "host_path.h"
+#include "windows_names.h"
 #include "windows.h"
 
 namespace platform {
@@ -76,6 +77,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     if (DWORD error = Locate(fileName, changes ? Walk::kChange : Walk::kRead, &at))
         return Fail(error, INVALID_HANDLE_VALUE);
     if (at.name.empty()) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
+    // "cook.dll\" names no file, existing or new.
+    if (at.FileWithSeparator()) return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
 
     if (at.exists) {
         // Never through a final link, never a folder or a device.
@@ -85,6 +88,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
             return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     } else if (creationDisposition == OPEN_EXISTING || creationDisposition == TRUNCATE_EXISTING) {
         return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+    } else if (at.endsInSeparator || !IsValidWindowsName(at.name)) {
+        return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
     }
 
     const int mode = reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY;
@@ -190,6 +195,7 @@ DWORD GetFileAttributesA(LPCSTR fileName) {
         return Fail(error, INVALID_FILE_ATTRIBUTES);
     if (at.name.empty()) return FILE_ATTRIBUTE_DIRECTORY;
     if (!at.exists) return Fail(ERROR_FILE_NOT_FOUND, INVALID_FILE_ATTRIBUTES);
+    if (at.FileWithSeparator()) return Fail(ERROR_PATH_NOT_FOUND, INVALID_FILE_ATTRIBUTES);
     return AttributesOf(at.folder.get(), at.name, at.st);
 }
 
@@ -198,6 +204,7 @@ BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES /*securityAttribute
     if (DWORD error = Locate(pathName, Walk::kChange, &at)) return Fail(error, FALSE);
     if (at.name.empty()) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (at.exists) return Fail(ERROR_ALREADY_EXISTS, FALSE);
+    if (!IsValidWindowsName(at.name)) return Fail(ERROR_INVALID_NAME, FALSE);
     if (mkdirat(at.folder.get(), at.name.c_str(), 0777) != 0)
         return Fail(ErrorFromErrno(errno), FALSE);
     return TRUE;
@@ -208,6 +215,7 @@ BOOL DeleteFileA(LPCSTR fileName) {
     if (DWORD error = Locate(fileName, Walk::kChange, &at)) return Fail(error, FALSE);
     if (at.name.empty()) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (!at.exists) return Fail(ERROR_FILE_NOT_FOUND, FALSE);
+    if (at.FileWithSeparator()) return Fail(ERROR_INVALID_NAME, FALSE);
     // A link goes itself; a folder or a read-only file is refused.
     if (S_ISDIR(at.st.st_mode) || IsReadOnlyFile(at.st)) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (unlinkat(at.folder.get(), at.name.c_str(), 0) != 0)
@@ -246,6 +254,7 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     if (DWORD error = Locate(newFileName, Walk::kChange, &to)) return Fail(error, FALSE);
     if (from.name.empty() || to.name.empty()) return Fail(ERROR_ACCESS_DENIED, FALSE);
     if (!from.exists) return Fail(ERROR_FILE_NOT_FOUND, FALSE);
+    if (from.FileWithSeparator() || to.FileWithSeparator()) return Fail(ERROR_INVALID_NAME, FALSE);
 
     std::string target = to.name;
     bool replaces = false;
@@ -255,6 +264,7 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
             WindowsPath parsed;
             ParseWindowsPath(newFileName, &parsed);
             target = parsed.components.back();
+            if (!IsValidWindowsName(target)) target = to.name;
         } else {
             if (!(flags & MOVEFILE_REPLACE_EXISTING)) return Fail(ERROR_ALREADY_EXISTS, FALSE);
             if (S_ISDIR(from.st.st_mode) || S_ISDIR(to.st.st_mode) || IsReadOnlyFile(to.st))
@@ -262,6 +272,7 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
             replaces = true;
         }
     }
+    if (!to.exists && !IsValidWindowsName(target)) return Fail(ERROR_INVALID_NAME, FALSE);
     int result =
         replaces ? renameat(from.folder.get(), from.name.c_str(), to.folder.get(), target.c_str())
                  : renameat2(from.folder.get(), from.name.c_str(), to.folder.get(), target.c_str(),

@@ -2,8 +2,8 @@
 //
 // The whole folder is read at FindFirstFileA, "." and ".." first and then sorted
 // case-insensitively by name, as NTFS lists. Links are reported, not followed. Names are
-// given in code page 936 ("?" for what has no form there); a name longer than cFileName
-// holds is left out of the listing rather than cut.
+// given in code page 936; a name that is no valid Windows name is given under its alias
+// (windows_names.h), and a name longer than cFileName holds is left out rather than cut.
 #include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
@@ -20,6 +20,7 @@
 #include "handles.h"
 #include "host_path.h"
 #include "narrow_text.h"
+#include "windows_names.h"
 #include "windows.h"
 
 namespace platform {
@@ -55,8 +56,9 @@ struct Listed {
     WIN32_FIND_DATAA data;
 };
 
-bool Describe(int folder, const std::string& utf8, WIN32_FIND_DATAA* data) {
-    std::string narrow = Utf8ToCp936Lossy(utf8);
+bool Describe(int folder, const std::string& utf8, const std::string& listedUtf8,
+              WIN32_FIND_DATAA* data) {
+    std::string narrow = Utf8ToCp936Lossy(listedUtf8);
     if (narrow.size() >= sizeof data->cFileName) return false;
     struct stat st;
     if (fstatat(folder, utf8.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return false;
@@ -100,6 +102,13 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData) {
         split = 1;
     }
     std::string pattern = whole.substr(split == std::string::npos ? 0 : split + 1);
+    // A plain name loses its trailing dots and spaces, as in every path; a wildcard pattern
+    // keeps them, and "." and ".." stay what they are.
+    if (pattern.find_first_of("*?") == std::string::npos &&
+        pattern.find_first_not_of(". ") != std::string::npos) {
+        while (!pattern.empty() && (pattern.back() == '.' || pattern.back() == ' '))
+            pattern.pop_back();
+    }
     if (pattern.empty() || whole.size() > MAX_PATH - 1) {
         SetLastError(whole.size() > MAX_PATH - 1 ? ERROR_FILENAME_EXCED_RANGE
                                                  : ERROR_FILE_NOT_FOUND);
@@ -124,19 +133,25 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData) {
         SetLastError(ErrorFromErrno(errno));
         return INVALID_HANDLE_VALUE;
     }
+    std::vector<std::string> names;
+    while (dirent* entry = readdir(dir)) names.push_back(entry->d_name);
+    closedir(dir);
+    const FolderAliases aliases(names);
+
     std::vector<Listed> listed;
     std::vector<Listed> dots;
     std::string foldedPattern = FoldNarrow(pattern);
-    while (dirent* entry = readdir(dir)) {
+    for (std::string& name : names) {
         Listed item;
-        item.utf8 = entry->d_name;
-        if (!Describe(folder.get(), item.utf8, &item.data)) continue;
+        item.utf8 = std::move(name);
+        std::string alias = aliases.AliasOf(item.utf8);
+        const std::string& shown = alias.empty() ? item.utf8 : alias;
+        if (!Describe(folder.get(), item.utf8, shown, &item.data)) continue;
         if (!WildcardMatch(foldedPattern.c_str(), FoldNarrow(item.data.cFileName).c_str()))
             continue;
-        item.key = FoldName(item.utf8);
+        item.key = FoldName(shown);
         (item.utf8 == "." || item.utf8 == ".." ? dots : listed).push_back(std::move(item));
     }
-    closedir(dir);
 
     std::sort(dots.begin(), dots.end(),
               [](const Listed& a, const Listed& b) { return a.utf8 < b.utf8; });

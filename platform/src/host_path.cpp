@@ -1,16 +1,20 @@
 #include "host_path.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/openat2.h>
 #include <pwd.h>
 #include <string.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 
-#include "casefold.h"
 #include "codepage.h"
+#include "entry_match.h"
+#include "file_attributes.h"
+#include "windows_names.h"
 
 namespace platform {
 namespace {
@@ -35,6 +39,41 @@ std::string HomeFolder() {
 
 std::string JoinHost(const std::string& folder, const std::string& name) {
     return folder.empty() || folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+// Opens the folder `first`, then the folders components[from, to) below it, in one lookup,
+// when each is a valid name spelled as it exists; for a change no link may stand anywhere
+// on the way. The walk one folder at a time does the same with a call per folder.
+int OpenSpelled(int folder, const std::string& first, const std::vector<std::string>& components,
+                size_t from, size_t to, Walk walk) {
+    std::string relative = first;
+    if (!IsValidWindowsName(first)) {
+        errno = ENOENT;
+        return -1;
+    }
+    for (size_t i = from; i < to; ++i) {
+        if (!IsValidWindowsName(components[i])) {
+            errno = ENOENT;
+            return -1;
+        }
+        relative += "/" + components[i];
+    }
+    if (walk == Walk::kRead)
+        return openat(folder, relative.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    static std::atomic<bool> unavailable{false};
+    if (unavailable) {
+        errno = ENOENT;
+        return -1;
+    }
+    struct open_how how {};
+    how.flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+    how.resolve = RESOLVE_NO_SYMLINKS | RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    int fd = static_cast<int>(syscall(SYS_openat2, folder, relative.c_str(), &how, sizeof how));
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == E2BIG || errno == EINVAL)) {
+        unavailable = true;  // an older kernel, or a filter: the walk does it step by step
+        errno = ENOENT;
+    }
+    return fd;
 }
 
 }  // namespace
@@ -74,11 +113,15 @@ DWORD ParseWindowsPath(const char* path, WindowsPath* out) {
     }
 
     out->components.clear();
+    out->endsInSeparator = false;
     while (pos < utf8.size()) {
         while (pos < utf8.size() && IsSeparator(utf8[pos])) ++pos;
         size_t end = pos;
         while (end < utf8.size() && !IsSeparator(utf8[end])) ++end;
-        if (end == pos) break;
+        if (end == pos) {
+            out->endsInSeparator = pos > 0 && IsSeparator(utf8[pos - 1]);
+            break;
+        }
         std::string part = utf8.substr(pos, end - pos);
         pos = end;
         if (part == ".") continue;
@@ -86,9 +129,18 @@ DWORD ParseWindowsPath(const char* path, WindowsPath* out) {
             if (!out->components.empty()) out->components.pop_back();
             continue;
         }
+        // Windows drops a single trailing dot from any component ("Rpl.\x" is "Rpl\x").
+        if (part.size() >= 2 && part.back() == '.' && part[part.size() - 2] != '.') part.pop_back();
         for (unsigned char c : part)
             if (IsForbiddenInName(c)) return ERROR_INVALID_NAME;
         out->components.push_back(std::move(part));
+    }
+    // ... and every trailing dot and space from the last one, unless a separator follows it
+    // ("cook.dll. " is "cook.dll"; "..." is the folder it stands in).
+    if (!out->endsInSeparator && !out->components.empty()) {
+        std::string& last = out->components.back();
+        while (!last.empty() && (last.back() == '.' || last.back() == ' ')) last.pop_back();
+        if (last.empty()) out->components.pop_back();
     }
     return 0;
 }
@@ -128,35 +180,11 @@ DWORD ErrorFromErrno(int error) {
     }
 }
 
-std::string MatchEntry(int folder, const std::string& wanted) {
-    struct stat st;
-    if (fstatat(folder, wanted.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return wanted;
-    int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listing < 0) return wanted;
-    DIR* dir = fdopendir(listing);
-    if (!dir) {
-        close(listing);
-        return wanted;
-    }
-    std::u32string target = FoldName(wanted);
-    std::string best;
-    bool found = false;
-    while (dirent* entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        if (FoldName(name) == target && (!found || name < best)) {
-            best = name;
-            found = true;
-        }
-    }
-    closedir(dir);
-    return found ? best : wanted;
-}
-
 DWORD Locate(const WindowsPath& path, Walk walk, Located* out) {
     UniqueFd folder(open(path.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!folder.valid()) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
     out->hostPath = path.root;
+    out->endsInSeparator = path.endsInSeparator;
 
     if (path.components.empty()) {
         out->name.clear();
@@ -166,10 +194,33 @@ DWORD Locate(const WindowsPath& path, Walk walk, Located* out) {
     }
 
     const int nofollow = walk == Walk::kChange ? O_NOFOLLOW : 0;
-    for (size_t i = 0; i + 1 < path.components.size(); ++i) {
-        std::string name = MatchEntry(folder.get(), path.components[i]);
-        UniqueFd next(
-            openat(folder.get(), name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow));
+    const int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow;
+    const size_t last = path.components.size() - 1;
+    bool whole = true;
+    for (size_t i = 0; i < last; ++i) {
+        // The folders left, as spelled, in one lookup; one at a time where that fails.
+        const std::string& wanted = path.components[i];
+        std::string name = wanted;
+        const bool remembered = RememberedMatch(folder.get(), wanted, &name);
+        if (whole && i + 1 < last) {
+            UniqueFd rest(OpenSpelled(folder.get(), name, path.components, i + 1, last, walk));
+            if (rest.valid()) {
+                out->hostPath = JoinHost(out->hostPath, name);
+                for (++i; i < last; ++i)
+                    out->hostPath = JoinHost(out->hostPath, path.components[i]);
+                folder = std::move(rest);
+                break;
+            }
+            whole = errno == ENOENT;  // a link or a file on the way: each step says which
+        }
+        // The name as spelled first; the folder is read only when that is missing.
+        const bool valid = IsValidWindowsName(name);
+        UniqueFd next(valid ? openat(folder.get(), name.c_str(), folderFlags) : -1);
+        if (!next.valid() && !remembered && (!valid || errno == ENOENT)) {
+            name = MatchByListing(folder.get(), wanted);
+            if (name != wanted) next.reset(openat(folder.get(), name.c_str(), folderFlags));
+            if (!next.valid() && name == wanted) errno = ENOENT;
+        }
         if (!next.valid()) {
             int error = errno;
             struct stat st;
@@ -183,11 +234,24 @@ DWORD Locate(const WindowsPath& path, Walk walk, Located* out) {
         out->hostPath = JoinHost(out->hostPath, name);
     }
 
-    out->name = MatchEntry(folder.get(), path.components.back());
-    out->exists = fstatat(folder.get(), out->name.c_str(), &out->st, AT_SYMLINK_NOFOLLOW) == 0;
+    const std::string& wanted = path.components.back();
+    const bool valid = IsValidWindowsName(wanted);
+    out->name = wanted;
+    out->exists =
+        valid && fstatat(folder.get(), wanted.c_str(), &out->st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!out->exists) {
+        out->name = MatchByListing(folder.get(), wanted);
+        out->exists = out->name != wanted &&
+                      fstatat(folder.get(), out->name.c_str(), &out->st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
     out->hostPath = JoinHost(out->hostPath, out->name);
     out->folder = std::move(folder);
     return 0;
+}
+
+bool Located::FileWithSeparator() const {
+    return endsInSeparator && exists && !name.empty() &&
+           !(AttributesOf(folder.get(), name, st) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 DWORD Locate(const char* path, Walk walk, Located* out) {

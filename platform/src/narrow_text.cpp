@@ -26,22 +26,19 @@ bool EndsWithChar(const std::string& text, char c) {
     return last != std::string::npos && last == text.size() - 1 && text[last] == c;
 }
 
-std::vector<std::string> SplitNarrowPath(const std::string& text) {
-    std::vector<std::string> parts;
-    std::string current;
+std::vector<std::string> SplitAtBackslashes(const std::string& text) {
+    std::vector<std::string> parts(1);
     for (size_t i = 0; i < text.size(); ++i) {
         char c = text[i];
         if (IsLeadByte936(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
-            current += c;
-            current += text[++i];
-        } else if (c == '\\' || c == '/') {
-            if (!current.empty()) parts.push_back(current);
-            current.clear();
+            parts.back() += c;
+            parts.back() += text[++i];
+        } else if (c == '\\') {
+            parts.emplace_back();
         } else {
-            current += c;
+            parts.back() += c;
         }
     }
-    if (!current.empty()) parts.push_back(current);
     return parts;
 }
 

@@ -11,7 +11,8 @@ namespace platform {
 std::string FoldNarrow(const std::string& text);
 // True when the text's last character is a single-byte `c`.
 bool EndsWithChar(const std::string& text, char c);
-// Components between "\" and "/" separators; empty components are dropped.
-std::vector<std::string> SplitNarrowPath(const std::string& text);
+// The pieces between backslashes, empty ones included ("a\\b\" gives a, "", b, ""). The
+// shell's path functions take only "\" as a separator.
+std::vector<std::string> SplitAtBackslashes(const std::string& text);
 
 }  // namespace platform

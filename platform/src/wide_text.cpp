@@ -1,10 +1,11 @@
-// MultiByteToWideChar for the program's code page, over iconv.
+// MultiByteToWideChar and IsDBCSLeadByte for the program's code page, over iconv.
 #include <iconv.h>
 
 #include <cerrno>
 #include <cstring>
 #include <string>
 
+#include "codepage.h"
 #include "windows.h"
 
 namespace {
@@ -77,3 +78,5 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiB
     std::memcpy(wide, converted.data(), converted.size() * sizeof(wchar_t));
     return needed;
 }
+
+BOOL IsDBCSLeadByte(BYTE testChar) { return platform::IsLeadByte936(testChar); }

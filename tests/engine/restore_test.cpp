@@ -244,4 +244,67 @@ TEST_F(RestoreTest, ItemsBeyondThePathLimitAreLeftAloneButStillCalled) {
     EXPECT_EQ(Snapshot(Host()), expected);
 }
 
+// Names no Windows file can have, planted by a Linux program or another unpacker. The ones
+// holding "\" and ".." would, joined into a Windows path, name things outside the folder;
+// the canaries stand there. Every planted entry goes, and nothing outside does.
+TEST_F(RestoreTest, HostileNamesGoAndNothingOutsideTheFolderIsTouched) {
+#ifdef _WIN32
+    GTEST_SKIP() << "such names can only be made from the Linux side, not by a Windows program";
+#endif
+    const std::string login = TempWinePrefix::LoginName();
+    const std::string programFiles = prefix_->HostPath("Program Files/App");
+    const std::string saveFolder = prefix_->HostPath("users/" + login + "/AppData/Roaming/Game");
+    TempWinePrefix::MakeDirs(programFiles + "/bin");
+    TempWinePrefix::WriteFile(programFiles + "/app.exe", "canary exe");
+    TempWinePrefix::WriteFile(programFiles + "/bin/lib.dll", "canary dll");
+    TempWinePrefix::MakeDirs(saveFolder);
+    TempWinePrefix::WriteFile(saveFolder + "/save.dat", "canary save");
+    TempWinePrefix::WriteFile(prefix_->HostPath("users/Public/keep.txt"), "canary beside");
+    TempWinePrefix::MakeDirs(Host());
+    const auto before = Snapshot(prefix_->Root());
+
+    InstallDecoders(Host());
+    // A folder and files whose names climb out of the folder once read as Windows paths.
+    const std::string climbing = "a\\..\\..\\..\\..\\Program Files\\App";
+    TempWinePrefix::MakeDirs(Host(climbing));
+    TempWinePrefix::WriteFile(Host(climbing + "/app.exe"), "planted");
+    TempWinePrefix::MakeDirs(Host(climbing + "/bin"));
+    TempWinePrefix::WriteFile(Host(climbing + "/bin/lib.dll"), "planted");
+    TempWinePrefix::WriteFile(Host("..\\..\\" + login + "\\AppData\\Roaming\\Game\\save.dat"),
+                              "planted");
+    TempWinePrefix::WriteFile(Host("Rpl/..\\keep.txt"), "planted");
+    TempWinePrefix::WriteFile(Host("..\\keep.txt"), "planted");
+    // Names with no code page 936 form, Windows' forbidden characters, trailing dots and
+    // spaces, next to the valid names they would otherwise be taken for.
+    TempWinePrefix::WriteFile(Host("Rpl/Codecs/cook.dll."), "trailing dot");
+    TempWinePrefix::WriteFile(Host("Rpl/Codecs/cook.dll "), "trailing space");
+    TempWinePrefix::WriteFile(Host("a\xF0\x9F\x98\x80"
+                                   "b.txt"),
+                              "emoji");
+    TempWinePrefix::WriteFile(Host("\xED\x95\x9C\xEA\xB8\x80.txt"), "hangul");
+    TempWinePrefix::WriteFile(Host("bad\xFF.txt"), "not UTF-8");
+    TempWinePrefix::WriteFile(Host("a?b.txt"), "question mark");
+    TempWinePrefix::WriteFile(Host("a:b*c|d\"e<f>"), "forbidden characters");
+    TempWinePrefix::WriteFile(Host("tab\there"), "control character");
+    TempWinePrefix::MakeDirs(Host("dir.\xF0\x9F\x98\x80./x."));
+    TempWinePrefix::WriteFile(Host("dir.\xF0\x9F\x98\x80./x./y"), "deep inside");
+    TempWinePrefix::MakeDirs(Host(".kept/a\\..\\..\\..\\x"));
+    TempWinePrefix::WriteFile(Host(".kept/a\\..\\..\\..\\x/inside"), "in a dot-folder");
+
+    const std::vector<Call> calls = Restore();
+
+    EXPECT_EQ(Snapshot(Host()), (std::map<std::string, std::string>{
+                                    {"/.kept", "<dir>"},
+                                    {"/.kept/a\\..\\..\\..\\x", "<dir>"},
+                                    {"/.kept/a\\..\\..\\..\\x/inside", "in a dot-folder"}}));
+    // Outside the folder, all is as it was.
+    std::map<std::string, std::string> after = Snapshot(prefix_->Root());
+    const std::string below = "/drive_c/" + std::string(kDecoderHostFolder) + "/";
+    for (auto it = after.begin(); it != after.end();)
+        it = it->first.rfind(below, 0) == 0 ? after.erase(it) : std::next(it);
+    EXPECT_EQ(after, before);
+    // Every call names an item below the folder.
+    for (const Call& call : calls) EXPECT_EQ(call.name.rfind(".\\", 0), 0u) << call.name;
+}
+
 }  // namespace

@@ -1,8 +1,10 @@
 // Folder listings: every entry, "." and ".." first, sorted case-insensitively, links
-// reported and not followed, names in code page 936.
+// reported and not followed, names in code page 936 or under an alias.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,16 +72,102 @@ TEST_F(FindTest, ListsEverythingSortedWithLinksUnfollowed) {
     EXPECT_EQ(List("c:/USERS/public/RUREZ\\*"), expected);
 }
 
-TEST_F(FindTest, NamesComeInCodePage936WithQuestionMarksForTheRest) {
+// True when a listed name is one Windows allows: no reserved or control character, no
+// trailing dot or space.
+bool IsValidWindowsName(const std::string& name) {
+    for (unsigned char c : name)
+        if (c < 0x20 || std::string("\\/:*?\"<>|").find(static_cast<char>(c)) != std::string::npos)
+            return false;
+    return !name.empty() && name.back() != '.' && name.back() != ' ';
+}
+
+TEST_F(FindTest, NamesComeInCodePage936AndInvalidOnesUnderAliasesThatLeadBack) {
     TempWinePrefix::MakeDirs(Host("names"));
-    TempWinePrefix::WriteFile(Host("names/\xE4\xB8\xAD\xE6\x96\x87.dll"), "");  // 中文
-    TempWinePrefix::WriteFile(Host("names/a\xF0\x9F\x98\x80"
-                                   "b"),
-                              "");                         // an emoji
-    TempWinePrefix::WriteFile(Host("names/bad\xFF"), "");  // not UTF-8
+    TempWinePrefix::WriteFile(Host("names/\xE4\xB8\xAD\xE6\x96\x87.dll"), "chinese");  // 中文
+    // Names no Windows file can have, each with its own content.
+    const std::vector<std::string> invalid = {
+        "a\xF0\x9F\x98\x80"
+        "b.dll",             // an emoji
+        "\xED\x95\x9C.txt",  // Hangul
+        "bad\xFF",           // not UTF-8
+        "a\\..\\..\\x",
+        "a:b",
+        "a*b",
+        "a?b",
+        "a\"b",
+        "a<b>",
+        "a|b",
+        "tab\t",
+        "cook.dll.",
+        "cook.dll ",
+        "...",
+    };
+    for (const std::string& name : invalid) TempWinePrefix::WriteFile(Host("names/" + name), name);
+    TempWinePrefix::WriteFile(Host("names/cook.dll"), "the real one");
+    TempWinePrefix::MakeDirs(Host("names/.git:x"));
+
+    const std::vector<Entry> first = List("C:\\users\\Public\\names\\*");
+    EXPECT_EQ(List("C:\\users\\Public\\names\\*"), first);  // the same from call to call
     std::vector<std::string> names;
-    for (const Entry& e : List("C:\\users\\Public\\names\\*")) names.push_back(e.name);
-    EXPECT_EQ(names, (std::vector<std::string>{".", "..", "a?b", "bad?", "\xD6\xD0\xCE\xC4.dll"}));
+    for (const Entry& e : first) names.push_back(e.name);
+    ASSERT_EQ(names.size(), 2 + 1 + invalid.size() + 1 + 1);
+    EXPECT_NE(std::find(names.begin(), names.end(), "\xD6\xD0\xCE\xC4.dll"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), "cook.dll"), names.end());
+
+    // Each name shown is valid, short and unique, and every path call reaches exactly the
+    // entry it stands for: reading, then deleting.
+    std::set<std::string> seen, contents;
+    for (const std::string& name : names) {
+        if (name == "." || name == "..") continue;
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(IsValidWindowsName(name));
+        EXPECT_LE(name.size(), 14u);
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(seen.insert(upper).second);
+        const std::string path = "C:\\users\\Public\\names\\" + name;
+        if (GetFileAttributesA(path.c_str()) == FILE_ATTRIBUTE_DIRECTORY) {
+            EXPECT_EQ(name[0], '.');  // a dot-folder stays one
+            EXPECT_TRUE(RemoveDirectoryA(path.c_str()));
+            continue;
+        }
+        HANDLE file = CreateFileA(upper.insert(0, "C:\\users\\Public\\names\\").c_str(),
+                                  GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(file, INVALID_HANDLE_VALUE);
+        char buffer[64] = {};
+        DWORD count = 0;
+        EXPECT_TRUE(ReadFile(file, buffer, sizeof buffer, &count, nullptr));
+        CloseHandle(file);
+        contents.insert(std::string(buffer, count));
+        EXPECT_TRUE(DeleteFileA(path.c_str()));
+    }
+    EXPECT_EQ(contents.size(), invalid.size() + 2);
+    EXPECT_EQ(List("C:\\users\\Public\\names\\*").size(), 2u);
+}
+
+TEST_F(FindTest, AnAliasNeverShadowsARealName) {
+    TempWinePrefix::MakeDirs(Host("names"));
+    TempWinePrefix::WriteFile(Host("names/a:b"), "aliased");
+    std::vector<Entry> listed = List("C:\\users\\Public\\names\\*");
+    ASSERT_EQ(listed.size(), 3u);
+    const std::string alias = listed[2].name;
+
+    // A real file takes the alias' name: it keeps it, and the aliased file gets another.
+    TempWinePrefix::WriteFile(Host("names/" + alias), "real");
+    listed = List("C:\\users\\Public\\names\\*");
+    ASSERT_EQ(listed.size(), 4u);
+    std::string other = listed[2].name == alias ? listed[3].name : listed[2].name;
+    EXPECT_NE(other, alias);
+    EXPECT_TRUE(DeleteFileA(("C:\\users\\Public\\names\\" + other).c_str()));
+    EXPECT_FALSE(TempWinePrefix::Exists(Host("names/a:b")));
+    EXPECT_EQ(TempWinePrefix::ReadFile(Host("names/" + alias)), "real");
+
+    // A name shaped like an alias that stands for nothing is just missing, and can be made.
+    const std::string none = "C:\\users\\Public\\names\\~ZZZZZZZZ.DLL";
+    EXPECT_EQ(GetFileAttributesA(none.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(WriteWholeFile(none.c_str(), "new"));
+    EXPECT_EQ(TempWinePrefix::ReadFile(Host("names/~ZZZZZZZZ.DLL")), "new");
 }
 
 TEST_F(FindTest, MissingFoldersAndOtherPatterns) {

@@ -1,9 +1,11 @@
-// How Windows paths meet Linux: drives, separators, case, code page 936, length.
+// How Windows paths meet Linux: drives, separators, case, code page 936, trailing dots,
+// length.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <climits>
+#include <map>
 #include <string>
 
 #include "platform_testing.h"
@@ -96,6 +98,33 @@ TEST_F(PathsTest, MatchesExistingComponentsAndCreatesAsSpelled) {
               prefix.HostPath("users/Public/RuRez/Cook.DLL"));
 }
 
+// A case match is remembered for a folder that has been left alone for a while; the
+// folder's next change must end it, so that the exact name wins again.
+TEST_F(PathsTest, ARememberedCaseMatchEndsWhenItsFolderChanges) {
+    TempWinePrefix::WriteFile(prefix.HostPath("users/Public/a.dll"), "case match");
+    sleep(3);  // long enough for drive_c to count as settled
+    auto read = [](const char* path) {
+        HANDLE file = CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        char buffer[32] = {};
+        DWORD count = 0;
+        if (file == INVALID_HANDLE_VALUE) return std::string("<none>");
+        ReadFile(file, buffer, sizeof buffer, &count, nullptr);
+        CloseHandle(file);
+        return std::string(buffer, count);
+    };
+    const char* path = "C:\\USERS\\Public\\a.dll";
+    EXPECT_EQ(read(path), "case match");
+    EXPECT_EQ(read(path), "case match");  // now from memory
+
+    TempWinePrefix::MakeDirs(prefix.HostPath("USERS/Public"));
+    TempWinePrefix::WriteFile(prefix.HostPath("USERS/Public/a.dll"), "exact");
+    EXPECT_EQ(read(path), "exact");
+    rename(prefix.HostPath("USERS").c_str(), prefix.HostPath("x").c_str());
+    EXPECT_EQ(read(path), "case match");
+    rename(prefix.HostPath("users").c_str(), prefix.HostPath("y").c_str());
+    EXPECT_EQ(read(path), "<none>");
+}
+
 TEST_F(PathsTest, CodePage936NamesBecomeUtf8OnDisk) {
     std::string chinese = std::string("C:\\users\\Public\\") + kChineseNarrow;
     ASSERT_TRUE(CreateDirectoryA(chinese.c_str(), nullptr));
@@ -109,6 +138,96 @@ TEST_F(PathsTest, CodePage936NamesBecomeUtf8OnDisk) {
                                                        "/" + kBackslashTrailUtf8 + ".txt")),
               "z");
     EXPECT_NE(GetFileAttributesA(trail.c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// What Windows makes of trailing dots and spaces, and of a separator after a file's name,
+// as a Win32 implementation answers for a file f.txt and a folder dir.
+TEST_F(PathsTest, TrailingDotsSpacesAndSeparatorsAsWindowsReadsThem) {
+    TempWinePrefix::MakeDirs(prefix.HostPath("t/dir"));
+    TempWinePrefix::WriteFile(prefix.HostPath("t/f.txt"), "f");
+    const DWORD file = FILE_ATTRIBUTE_ARCHIVE, dir = FILE_ATTRIBUTE_DIRECTORY;
+    struct Case {
+        const char* path;
+        DWORD attributes;  // INVALID_FILE_ATTRIBUTES: fails with `error`
+        DWORD error;
+    } cases[] = {
+        {"C:\\t\\f.txt.", file, 0},
+        {"C:\\t\\f.txt..", file, 0},
+        {"C:\\t\\f.txt . .", file, 0},
+        {"C:\\t\\f.txt ", file, 0},
+        {"C:\\t\\f.txt\\.", file, 0},
+        {"C:\\t\\f.txt\\..", dir, 0},
+        {"C:\\t\\f.txt\\", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+        {"C:\\t\\f.txt/", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+        {"C:\\t\\f.txt.\\", INVALID_FILE_ATTRIBUTES, ERROR_PATH_NOT_FOUND},
+        {"C:\\t\\dir\\", dir, 0},
+        {"C:\\t\\dir.", dir, 0},
+        {"C:\\t\\dir .", dir, 0},
+        {"C:\\t\\dir.\\", dir, 0},  // one trailing dot leaves any component
+        {"C:\\t\\dir.\\..\\f.txt", file, 0},
+        {"C:\\t\\dir...\\.", dir, 0},
+        {"C:\\t\\dir\\. ", dir, 0},
+        {"C:\\t\\dir..\\", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+        {"C:\\t\\dir. \\", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+        {"C:\\t\\nothing\\", INVALID_FILE_ATTRIBUTES, ERROR_FILE_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        SetLastError(0);
+        EXPECT_EQ(GetFileAttributesA(c.path), c.attributes) << c.path;
+        EXPECT_EQ(GetLastError(), c.error) << c.path;
+    }
+
+    struct Open {
+        const char* path;
+        DWORD disposition;
+        DWORD error;  // ERROR_SUCCESS: opens
+    } opens[] = {
+        {"C:\\t\\f.txt.", OPEN_EXISTING, ERROR_SUCCESS},
+        {"C:\\t\\f.txt\\", OPEN_EXISTING, ERROR_INVALID_NAME},
+        {"C:\\t\\f.txt\\", CREATE_ALWAYS, ERROR_INVALID_NAME},
+        {"C:\\t\\new.txt\\", CREATE_ALWAYS, ERROR_INVALID_NAME},
+        {"C:\\t\\new.txt\\", OPEN_EXISTING, ERROR_FILE_NOT_FOUND},
+        {"C:\\t\\g.txt..", CREATE_ALWAYS, ERROR_SUCCESS},  // makes g.txt
+        {"C:\\t\\h.txt  ", CREATE_ALWAYS, ERROR_SUCCESS},  // makes h.txt
+        {"C:\\t\\dir.\\i.txt", CREATE_ALWAYS, ERROR_SUCCESS},
+        {"C:\\t\\dir \\j.txt", CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
+        {"C:\\t\\...", CREATE_ALWAYS, ERROR_ACCESS_DENIED},  // the folder t itself
+        {"C:\\t\\ ", CREATE_ALWAYS, ERROR_ACCESS_DENIED},
+    };
+    for (const Open& o : opens) {
+        HANDLE h = CreateFileA(o.path, GENERIC_WRITE, 0, nullptr, o.disposition, 0, nullptr);
+        EXPECT_EQ(h != INVALID_HANDLE_VALUE, o.error == ERROR_SUCCESS) << o.path;
+        EXPECT_EQ(GetLastError() == ERROR_ALREADY_EXISTS ? 0u : GetLastError(), o.error) << o.path;
+        if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+    EXPECT_TRUE(CreateDirectoryA("C:\\t\\nd.", nullptr));
+    EXPECT_TRUE(CreateDirectoryA("C:\\t\\nd2 .", nullptr));
+    EXPECT_TRUE(CreateDirectoryA("C:\\t\\nd3\\", nullptr));
+    EXPECT_FALSE(DeleteFileA("C:\\t\\f.txt\\"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_NAME));
+    EXPECT_TRUE(DeleteFileA("C:\\t\\g.txt "));
+    EXPECT_TRUE(RemoveDirectoryA("C:\\t\\nd2\\"));
+    EXPECT_TRUE(RemoveDirectoryA("C:\\t\\nd3.."));
+
+    WIN32_FIND_DATAA data;
+    HANDLE find = FindFirstFileA("C:\\t\\f.txt.", &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE);
+    EXPECT_STREQ(data.cFileName, "f.txt");
+    FindClose(find);
+    EXPECT_EQ(FindFirstFileA("C:\\t\\f.txt\\", &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+
+    std::map<std::string, std::string> left;
+    for (const char* name : {"dir", "dir/i.txt", "f.txt", "h.txt", "nd", "nd2", "nd3", "g.txt"})
+        left[name] = TempWinePrefix::Exists(prefix.HostPath(std::string("t/") + name)) ? "y" : "";
+    EXPECT_EQ(left, (std::map<std::string, std::string>{{"dir", "y"},
+                                                        {"dir/i.txt", "y"},
+                                                        {"f.txt", "y"},
+                                                        {"h.txt", "y"},
+                                                        {"nd", "y"},
+                                                        {"nd2", ""},
+                                                        {"nd3", ""},
+                                                        {"g.txt", ""}}));
 }
 
 TEST_F(PathsTest, PathsOver259CharactersFail) {

@@ -1,4 +1,5 @@
-// Shell path helpers: relative paths, appending, trailing backslashes, all within MAX_PATH.
+// Shell path helpers: relative paths, appending, trailing backslashes, all within MAX_PATH,
+// with only "\" as a separator.
 #include <gtest/gtest.h>
 #include <string.h>
 
@@ -24,26 +25,53 @@ struct GuardedPath {
     }
 };
 
+// The tables hold what a Win32 implementation answers.
 TEST(ShellPathsTest, RelativePathTo) {
     const DWORD dir = FILE_ATTRIBUTE_DIRECTORY, file = FILE_ATTRIBUTE_ARCHIVE;
     struct Case {
         const char* from;
         DWORD fromAttributes;
         const char* to;
+        DWORD toAttributes;
         const char* expected;  // null: the call fails
     } cases[] = {
-        {"C:\\Users\\Public\\rurez", dir, "C:\\Users\\Public\\rurez\\Rpl\\Codecs\\cook.dll",
+        {"C:\\Users\\Public\\rurez", dir, "C:\\Users\\Public\\rurez\\Rpl\\Codecs\\cook.dll", dir,
          ".\\Rpl\\Codecs\\cook.dll"},
-        {"c:\\users\\PUBLIC\\Rurez\\", dir, "C:\\Users\\Public\\rurez\\Rpl", ".\\Rpl"},
-        {"C:\\Users\\Public\\rurez", dir, "C:\\Users\\Public\\rurez", "."},
-        {"C:\\Users\\Public\\rurez\\x.txt", file, "C:\\Users\\Public\\rurez\\y.txt", ".\\y.txt"},
-        {"C:\\a\\b", dir, "C:\\a\\c\\d", "..\\c\\d"},
-        {"C:\\a\\b\\c", dir, "C:\\a", "..\\.."},
-        {"C:\\a", dir, "D:\\a", nullptr},
+        {"C:\\Users\\Public\\rurez", dir, "C:\\Users\\Public\\rurez", dir, "."},
+        {"C:\\Users\\Public\\rurez\\x.txt", file, "C:\\Users\\Public\\rurez\\y.txt", file,
+         ".\\y.txt"},
+        {"C:\\a\\b", dir, "C:\\a\\c\\d", file, "..\\c\\d"},
+        {"C:\\a\\b\\c", dir, "C:\\a", dir, "..\\.."},
+        {"C:\\a", dir, "D:\\a", dir, nullptr},
+        {"a\\b", dir, "a\\b\\c", file, ".\\c"},
+        {"a\\b", dir, "x\\b\\c", file, nullptr},
+        {"\\a\\b", dir, "\\a\\c", file, "..\\c"},
+        {"\\a", dir, "\\b", dir, nullptr},
+        // A `to` that is a file is named from the folder that holds it.
+        {"C:\\a\\b", dir, "C:\\a\\b\\c.txt", file, ".\\c.txt"},
+        {"C:\\a\\b", dir, "C:\\a\\b", file, "..\\b"},
+        {"C:\\a\\b", dir, "C:\\a\\b", 0, "..\\b"},
+        {"C:\\a\\b", file, "C:\\a\\b", file, ".\\b"},
+        {"C:\\a\\b", file, "C:\\a\\c", dir, ".\\c"},
+        {"C:\\a\\b\\c", dir, "C:\\a", file, "..\\..\\..\\a"},
+        {"C:\\a\\b\\c", dir, "C:\\a\\", file, "..\\..\\"},
+        {"C:\\a\\b\\c", file, "C:\\a\\x", file, "..\\x"},
+        {"C:\\a\\b", dir, "C:\\a\\b\\", file, ".\\"},
+        {"C:\\a\\b", dir, "C:\\a\\bc", file, "..\\bc"},
+        {"C:\\", dir, "C:\\a", file, ".\\a"},
+        {"C:\\a", dir, "C:\\", file, ".."},
+        {"C:\\a", file, "C:\\a", file, ".\\a"},
+        // A backslash after `from` leaves the result without its leading ".".
+        {"c:\\users\\PUBLIC\\Rurez\\", dir, "C:\\Users\\Public\\rurez\\Rpl", file, "\\Rpl"},
+        {"C:\\a\\b\\", dir, "C:\\a\\x", dir, "..\\x"},
+        // Only "\" separates.
+        {"C:/a/b", dir, "C:/a/b/c", dir, nullptr},
+        {"C:\\a/b", dir, "C:\\a/b\\c", dir, ".\\c"},
+        {"C:\\a", dir, "C:\\a/b", dir, "..\\a/b"},
     };
     for (const auto& c : cases) {
         GuardedPath out("stale");
-        BOOL ok = PathRelativePathToA(out.text, c.from, c.fromAttributes, c.to, file);
+        BOOL ok = PathRelativePathToA(out.text, c.from, c.fromAttributes, c.to, c.toAttributes);
         EXPECT_EQ(ok != FALSE, c.expected != nullptr) << c.from << " -> " << c.to;
         EXPECT_EQ(std::string(out.text), c.expected ? c.expected : "") << c.from << " -> " << c.to;
     }
@@ -59,7 +87,7 @@ TEST(ShellPathsTest, RelativePathTo) {
     EXPECT_FALSE(PathRelativePathToA(nullptr, "C:\\a", dir, "C:\\a\\b", file));
 }
 
-TEST(ShellPathsTest, AppendAndAddBackslashStayInsideTheBuffer) {
+TEST(ShellPathsTest, AppendCanonicalizesAndStaysInsideTheBuffer) {
     struct Case {
         const char* path;
         const char* more;
@@ -70,13 +98,45 @@ TEST(ShellPathsTest, AppendAndAddBackslashStayInsideTheBuffer) {
         {"C:\\a", "\\b", "C:\\a\\b"},
         {"", "b", "b"},
         {"C:\\a", "", "C:\\a"},
+        {"C:\\a", "\\", "C:\\a"},
         {"C:\\a", "D:\\b", "D:\\b"},
+        {"C:\\a", "\\\\srv\\x", "\\\\srv\\x"},
+        {"C:", "b", "C:\\b"},
         {"C:\\\x81\x5C", "b", "C:\\\x81\x5C\\b"},  // 乗 ends in the byte of "\"
+        // "." and ".." are resolved, never above the root.
+        {"C:\\a", "..\\b", "C:\\b"},
+        {"C:\\a", ".\\x\\y", "C:\\a\\x\\y"},
+        {"C:\\a", "b\\..\\c", "C:\\a\\c"},
+        {"C:\\a", "b\\.\\c", "C:\\a\\b\\c"},
+        {"C:\\a", "..", "C:\\"},
+        {"C:\\a\\b", "..", "C:\\a"},
+        {"C:\\a", "..\\..\\..\\b", "C:\\b"},
+        {"C:\\", "..", "C:\\"},
+        {"C:\\a\\b\\c", "..\\..", "C:\\a"},
+        {"C:\\a\\b", "..\\", "C:\\a\\"},
+        {"C:\\a\\", "..\\b\\", "C:\\b\\"},
+        {"C:\\a", ".\\", "C:\\a\\"},
+        {"C:\\a\\..\\b", "c", "C:\\b\\c"},
+        {"C:\\a\\.\\b", "", "C:\\a\\b"},
+        {"C:", "..\\b", "C:\\b"},
+        {"\\\\srv\\share", "..\\x", "\\\\srv\\x"},
+        {"a\\b", "..\\c", "a\\c"},
+        {"..\\a", "..\\b", "..\\b"},
+        {"", "..\\b", "..\\b"},
+        // What the shell leaves alone.
+        {"C:\\a", "b.", "C:\\a\\b."},
+        {"C:\\a", "b\\\\c", "C:\\a\\b\\\\c"},
+        {"C:\\a\\b", ".", "C:\\a\\b\\."},
+        // Only "\" separates.
+        {"C:\\a", "b/c", "C:\\a\\b/c"},
+        {"C:\\a/", "b", "C:\\a/\\b"},
+        {"C:\\a", "/b", "C:\\a\\/b"},
+        {"C:\\a/..", "b", "C:\\a/..\\b"},
     };
     for (const auto& c : cases) {
         GuardedPath path(c.path);
         EXPECT_TRUE(PathAppendA(path.text, c.more)) << c.path << " + " << c.more;
-        EXPECT_STREQ(path.text, c.expected);
+        EXPECT_STREQ(path.text, c.expected) << c.path << " + " << c.more;
     }
     std::string full(250, 'a');
     GuardedPath path(full);
@@ -88,6 +148,9 @@ TEST(ShellPathsTest, AppendAndAddBackslashStayInsideTheBuffer) {
     EXPECT_EQ(PathAddBackslashA(plain.text), plain.text + 5);  // the new end
     EXPECT_STREQ(plain.text, "C:\\a\\");
     EXPECT_EQ(PathAddBackslashA(plain.text), plain.text + 5);  // already there
+    GuardedPath slash("C:\\a/");
+    EXPECT_EQ(PathAddBackslashA(slash.text), slash.text + 6);
+    EXPECT_STREQ(slash.text, "C:\\a/\\");
     GuardedPath dbcs("C:\\\x81\x5C");
     PathAddBackslashA(dbcs.text);
     EXPECT_STREQ(dbcs.text, "C:\\\x81\x5C\\");
