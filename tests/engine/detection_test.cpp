@@ -83,8 +83,9 @@ TEST(DetectionTest, JudgesOnlyTheFirstExistingCandidate) {
         EXPECT_EQ(report.result.complete, c.complete);
         ASSERT_EQ(report.decoders.size(), 12u);
         for (const DecoderCheck& check : report.decoders) {
-            if (c.complete) EXPECT_EQ(check.state, DECODER_OK) << check.file;
-            if (!c.found) EXPECT_EQ(check.state, DECODER_MISSING) << check.file;
+            if (c.complete || !c.found) {
+                EXPECT_EQ(check.state, c.complete ? DECODER_OK : DECODER_MISSING) << check.file;
+            }
         }
     }
 }
