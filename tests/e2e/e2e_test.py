@@ -173,6 +173,16 @@ def watch_run(session, refs, kind, before, out, limit=20.0):
     return seen, image
 
 
+def session_env(prefix, home):
+    env = dict(os.environ, WINEPREFIX=prefix, HOME=home)
+    env.pop("SDL_VIDEODRIVER", None)
+    # The test's X server comes with no session bus. Without an address, libdbus (which SDL
+    # asks at start) forks to look for one, and under AddressSanitizer the forked child's
+    # leak check can hang it for good; an address that leads nowhere fails at once instead.
+    env.setdefault("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/sonvira-e2e-bus")
+    return env
+
+
 def codec_folder(prefix):
     return os.path.join(prefix, "drive_c", "users", "Public", "rurez")
 
@@ -233,8 +243,7 @@ def failing_runs(args, refs, prefixes, out, log):
         prefix = prefixes[key]
         set_up_failing(key, prefix)
         before = tree(prefix)
-        env = dict(os.environ, WINEPREFIX=prefix, HOME=prefixes["home"])
-        env.pop("SDL_VIDEODRIVER", None)
+        env = session_env(prefix, prefixes["home"])
         s = Session(args.exe, env, log)
         s.click(STATUS_BUTTON)
         name = "fail-" + key
@@ -275,8 +284,7 @@ def main():
     refs = render_references(args.render, os.path.join(out, "references"), failing)
 
     prefix = make_prefix()
-    env = dict(os.environ, WINEPREFIX=prefix, HOME=prefix)
-    env.pop("SDL_VIDEODRIVER", None)
+    env = session_env(prefix, prefix)
     log = open(os.path.join(out, "program.log"), "w")
     try:
         # 1. First start: no decoder folder, no repair recorded.
