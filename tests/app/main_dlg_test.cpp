@@ -324,6 +324,13 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
          {3, 1},
          L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
          L""},
+        {"rurez a plain file",
+         [](TempWinePrefix& p, auto&) {
+             TempWinePrefix::WriteFile(p.HostPath("users/Public/rurez"), "mine");
+         },
+         {2, 1},
+         L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
+         L""},
         {"rurez a link",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.Root() + "/elsewhere");
@@ -389,6 +396,31 @@ TEST_F(MainDlgTest, RestoreThatLeavesItemsSaysHowMany) {
     EXPECT_TRUE(WaitForRunsToEnd());
     EXPECT_TRUE(WaitForPages(2, 3)) << "cook.dll alone stays: found, incomplete";
     EXPECT_EQ(Text(L"restore-progress"), L"还原未完成：3 项未能删除");
+}
+
+// Names that have no Windows form (not code page 936 text, a trailing dot) may or may not
+// be removable through the listing; either way the window tells the truth about what
+// stayed on disk.
+TEST_F(MainDlgTest, RestoreNeverSaysDoneWhileSomethingStayed) {
+    InstallCodecs(12);
+    TempWinePrefix::WriteFile(CodecFolder() + "/bad\xff.dll", "x");
+    TempWinePrefix::WriteFile(CodecFolder() + "/Rpl/trailing.", "x");
+    Open();
+    Click(L"restorebtn");
+    EXPECT_TRUE(WaitForRunsToEnd());
+    EXPECT_TRUE(WaitFor([&] { return Page(L"tab_status") != 6; }));
+    int left = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(CodecFolder())) {
+        (void)entry;
+        ++left;
+    }
+    if (left == 0) {
+        EXPECT_EQ(Pages(), std::make_pair(7, 4));
+    } else {
+        EXPECT_EQ(Pages(), std::make_pair(2, 3));
+        EXPECT_EQ(Text(L"restore-progress"),
+                  L"还原未完成：" + std::to_wstring(left) + L" 项未能删除");
+    }
 }
 
 // Wine's rule: a prefix that belongs to another user is left alone. Both runs touch
