@@ -76,13 +76,13 @@ int main(int argc, char** argv) {
     const PayloadManifest payload = ReadPayloadManifest(GetModuleHandleW(nullptr));
     std::vector<double> detection, floor;
     bool complete = true;
-    uLong sink = 0;
+    volatile uLong sink = 0;  // keeps the floor's work from being optimised away
     for (int i = 0; i < rounds; ++i) {
         Clock::time_point start = Clock::now();
         complete = complete && DetectInstallation("C:\\Users\\Public\\rurez", payload).complete;
         detection.push_back(Millis(Clock::now() - start));
         start = Clock::now();
-        sink += FloorCrc(files);
+        sink = sink + FloorCrc(files);
         floor.push_back(Millis(Clock::now() - start));
     }
     nftw(prefix.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
@@ -92,8 +92,7 @@ int main(int argc, char** argv) {
     }
 
     const double d = Median(detection), f = Median(floor);
-    std::printf("12 decoders, %.2f MB, %d rounds (checksum %lu)\n", bytes / 1e6, rounds,
-                static_cast<unsigned long>(sink % 1000));
+    std::printf("12 decoders, %.2f MB, %d rounds\n", bytes / 1e6, rounds);
     std::printf("detection  %.3f ms (median)\n", d);
     std::printf("floor      %.3f ms (open/read/crc32)\n", f);
     std::printf("ratio      %.2fx the floor; %.1f%% of a 60 Hz frame (16.7 ms)\n", d / f,
