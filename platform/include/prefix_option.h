@@ -1,0 +1,14 @@
+// The Wine prefix named on a command line (Linux only: on Windows drive C: is the
+// system's own).
+#pragma once
+
+#include <string>
+
+// From now on drive C: is dir/drive_c, exactly as with WINEPREFIX=dir, which this sets for
+// the process and the programs it starts. A relative dir is taken from the current folder.
+// False, and nothing changed, for an empty dir.
+bool UseWinePrefix(const std::wstring& dir);
+
+// The Linux path of the prefix drive C: belongs to right now ($WINEPREFIX, else ~/.wine),
+// for messages.
+std::wstring CurrentWinePrefix();
