@@ -64,9 +64,9 @@ private:
 void SetProgressPauseForTesting(unsigned milliseconds) { progressPauseMs = milliseconds; }
 int RunsUnderWayForTesting() { return runsUnderWay; }
 
-void CMainDlg::StartRepair() { StartRun(4, 1, OPERATOR_REPAIR, &CHelper::Repair); }
+void CMainDlg::StartRepair() { StartRun(4, 1, OPERATOR_REPAIR, &CHelper::RepairWithOutcomes); }
 
-void CMainDlg::StartRestore() { StartRun(6, 3, OPERATOR_RESTORE, &CHelper::Restore); }
+void CMainDlg::StartRestore() { StartRun(6, 3, OPERATOR_RESTORE, &CHelper::RestoreWithOutcomes); }
 
 void CMainDlg::StartRun(int statusPage, int progressPage, OperatorType operatorType,
                         EngineOperation operation) {
@@ -78,11 +78,13 @@ void CMainDlg::StartRun(int statusPage, int progressPage, OperatorType operatorT
 
     using namespace boost::placeholders;
     auto ticket = std::make_shared<RunTicket>(link, operatorType);
-    ProgressCallback progress = boost::bind(&RunTicket::Report, ticket, _1, _2, _3);
+    ItemCallback progress = [ticket](const ItemOutcome& item) {
+        ticket->Report(item.current, item.total, item.name);
+    };
     ticket.reset();
     // When no thread can be made, the callback's last copy goes right here and the window
     // goes back to the status page through the run's end message.
-    StartOperation(engine, operation, preferredFolder, progress);
+    StartOperation(*engine, operation, preferredFolder, progress, RunEndCallback());
 }
 
 void CMainDlg::OnProgress(OperatorType operatorType, int current, int total, std::string name) {

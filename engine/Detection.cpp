@@ -1,36 +1,104 @@
 #include "Detection.h"
 
+#include <zlib.h>
+
+#include <memory>
+
+#include "DecoderFiles.h"
 #include "shlwapi.h"
 
 namespace {
 
-// In the order they are checked; the first missing one ends the check.
-const char* const kSupportFiles[] = {"RevavirOdavIV.dll", "pncrt.dll"};
-const char* const kCodecFiles[] = {"14_43260.dll", "28_83260.dll", "atrc.dll", "cook.dll",
-                                   "dnet3260.dll", "drv2.dll",     "drvc.dll", "raac.dll",
-                                   "ralf.dll",     "sipr.dll"};
+const size_t kReadChunk = 64 * 1024;
 
 bool Exists(const std::string& path) { return PathFileExistsA(path.c_str()) != FALSE; }
 
+// The first existing candidate, or empty.
+std::string FirstExistingCandidate(const std::string& preferredFolder) {
+    const std::string candidates[] = {preferredFolder, "C:\\Program Files\\Common Files\\rurez",
+                                      "C:\\Program Files (x86)\\Common Files\\rurez"};
+    for (const std::string& candidate : candidates) {
+        if (!candidate.empty() && Exists(candidate)) return candidate;
+    }
+    return std::string();
+}
+
+// Reads the file through and compares; stops as soon as it holds more than the record says.
+bool ContentMatches(const std::string& path, const PayloadRecord& record) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    std::unique_ptr<unsigned char[]> buffer(new unsigned char[kReadChunk]);
+    uint64_t total = 0;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    bool readable = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!ReadFile(file, buffer.get(), kReadChunk, &got, nullptr)) {
+            readable = false;
+            break;
+        }
+        if (got == 0) break;
+        total += got;
+        if (total > record.size) break;
+        crc = crc32(crc, buffer.get(), got);
+    }
+    CloseHandle(file);
+    return readable && total == record.size && static_cast<uint32_t>(crc) == record.crc;
+}
+
 }  // namespace
 
-bool IsInstallationComplete(std::string folder) {
-    for (const char* name : kSupportFiles) {
-        if (!Exists(folder + "\\" + name)) return false;
+DecoderState CheckDecoder(const std::string& folder, const std::string& storedName,
+                          const PayloadManifest& payload) {
+    const std::string path = folder + "\\" + StoredNameToRelativePath(storedName);
+    const DWORD attributes = GetFileAttributesA(path.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? DECODER_MISSING
+                                                                              : DECODER_DAMAGED;
     }
-    const std::string codecFolder = folder + "\\Rpl\\Codecs";
-    for (const char* name : kCodecFiles) {
-        if (!Exists(codecFolder + "\\" + name)) return false;
+    // A folder or a link in a decoder's place is not the decoder, whatever it leads to.
+    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+        return DECODER_DAMAGED;
+    const PayloadRecord* record = payload.Find(storedName);
+    if (!record || !ContentMatches(path, *record)) return DECODER_DAMAGED;
+    return DECODER_OK;
+}
+
+bool IsInstallationComplete(std::string folder, const PayloadManifest& payload) {
+    for (const std::string& file : DecoderFileNames()) {
+        if (CheckDecoder(folder, file, payload) != DECODER_OK) return false;
     }
     return true;
 }
 
+bool IsInstallationComplete(std::string folder) {
+    return IsInstallationComplete(std::move(folder), OwnPayloadManifest());
+}
+
+DetectionResult DetectInstallation(std::string preferredFolder, const PayloadManifest& payload) {
+    const std::string folder = FirstExistingCandidate(preferredFolder);
+    if (folder.empty()) return DetectionResult{false, false};
+    return DetectionResult{true, IsInstallationComplete(folder, payload)};
+}
+
 DetectionResult DetectInstallation(std::string preferredFolder) {
-    const std::string candidates[] = {preferredFolder, "C:\\Program Files\\Common Files\\rurez",
-                                      "C:\\Program Files (x86)\\Common Files\\rurez"};
-    for (const std::string& candidate : candidates) {
-        // Only the first existing candidate is judged, even if a later one is complete.
-        if (Exists(candidate)) return DetectionResult{true, IsInstallationComplete(candidate)};
+    return DetectInstallation(std::move(preferredFolder), OwnPayloadManifest());
+}
+
+DetectionReport DetectInstallationReport(std::string preferredFolder,
+                                         const PayloadManifest& payload) {
+    DetectionReport report{
+        DetectionResult{false, false}, FirstExistingCandidate(preferredFolder), {}};
+    if (report.folder.empty()) return report;
+    report.result.found = true;
+    bool complete = true;
+    for (const std::string& file : DecoderFileNames()) {
+        const DecoderState state = CheckDecoder(report.folder, file, payload);
+        complete = complete && state == DECODER_OK;
+        report.decoders.push_back(DecoderCheck{file, state});
     }
-    return DetectionResult{false, false};
+    report.result.complete = complete;
+    return report;
 }

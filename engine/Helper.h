@@ -1,4 +1,4 @@
-// The engine object and the callback through which its operations report each handled item.
+// The engine object and the callbacks through which its operations report each handled item.
 #pragma once
 
 #include <string>
@@ -6,19 +6,29 @@
 #include <boost/function.hpp>
 
 #include "windows.h"
+#include "RunReport.h"
 
 // Called on the worker thread once per handled item, after the item; the call with
 // current == total is the last of a run. A run with no items makes no call.
 typedef boost::function<void(int current, int total, std::string name)> ProgressCallback;
 
+// A plain value: copying it into a run gives the run all it needs of the engine.
 class CHelper {
 public:
     explicit CHelper(HMODULE resourceModule = nullptr) : resourceModule(resourceModule) {}
 
-    // Unpacks the payload archive resource into `folder`, one call per archive entry.
-    void Repair(std::string folder, ProgressCallback progress);
-    // Deletes everything below `folder`, contents before their folders, and keeps `folder`.
-    void Restore(std::string folder, ProgressCallback progress);
+    // Unpacks the payload archive resource into `folder`, one call per archive entry
+    // whether or not it could be written, and reports what became of each.
+    RunReport Repair(std::string folder, ProgressCallback progress) const;
+    // Deletes everything below `folder`, contents before their folders, and keeps `folder`
+    // and the folders below it whose names start with "."; one call per listed item.
+    RunReport Restore(std::string folder, ProgressCallback progress) const;
+
+    // The same runs, each item reported with its result. Both touch nothing and make no
+    // call when drive C: is missing or its Wine prefix belongs to another user (for a folder
+    // on drive C:), and the report says why.
+    RunReport RepairWithOutcomes(std::string folder, ItemCallback onItem) const;
+    RunReport RestoreWithOutcomes(std::string folder, ItemCallback onItem) const;
 
     // The module whose resources hold the payload archive.
     HMODULE resourceModule;

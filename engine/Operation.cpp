@@ -2,15 +2,25 @@
 
 #include <new>
 
-#include <boost/bind/bind.hpp>
 #include <boost/thread/thread.hpp>
 
-bool StartOperation(CHelper* engine, EngineOperation operation, std::string folder,
-                    ProgressCallback progress) {
+namespace {
+
+void RunOnce(CHelper engine, EngineOperation operation, std::string folder, ItemCallback onItem,
+             RunEndCallback onEnd) {
+    RunReport report = (engine.*operation)(std::move(folder), std::move(onItem));
+    if (onEnd) onEnd(std::move(report));
+}
+
+}  // namespace
+
+bool StartOperation(CHelper engine, EngineOperation operation, std::string folder,
+                    ItemCallback onItem, RunEndCallback onEnd) {
     // The caller is a click handler: a thread that can't be made is a run that didn't start,
     // never an exception thrown into the window.
     try {
-        boost::thread worker(boost::bind(operation, engine, folder, progress));
+        boost::thread worker(RunOnce, engine, operation, std::move(folder), std::move(onItem),
+                             std::move(onEnd));
         worker.detach();
         return true;
     } catch (const boost::thread_resource_error&) {

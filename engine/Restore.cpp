@@ -2,32 +2,69 @@
 
 #include "FolderTree.h"
 #include "Helper.h"
+#include "PrefixCheck.h"
 #include "shlwapi.h"
 
-void CHelper::Restore(std::string folder, ProgressCallback progress) {
+namespace {
+
+// Gone, whether this run deleted it or something else did meanwhile.
+bool IsGone(const std::string& path) {
+    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    const DWORD error = GetLastError();
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
+RunReport CHelper::Restore(std::string folder, ProgressCallback progress) const {
+    return RestoreWithOutcomes(std::move(folder), [progress](const ItemOutcome& item) {
+        progress(item.current, item.total, item.name);
+    });
+}
+
+RunReport CHelper::RestoreWithOutcomes(std::string folder, ItemCallback onItem) const {
+    RunReport report;
+    report.kind = RUN_RESTORE;
+    report.folder = folder;
+    report.stop = CheckDriveC(folder, &report.prefixHostPath);
+    if (report.stop != RUN_ALL_ITEMS) return report;
+    if (folder.empty()) {
+        report.stop = RUN_FOLDER_UNUSABLE;
+        return report;
+    }
+
     const std::vector<FolderEntry> list = ListFolderTree(folder);
     const int total = static_cast<int>(list.size());
     int counter = 0;
+    report.items.reserve(list.size());
 
     // Backwards through the pre-order listing: contents go before their folder.
     for (auto entry = list.rbegin(); entry != list.rend(); ++entry) {
         char relative[MAX_PATH];
         std::memset(relative, 0, sizeof relative);
+        bool deleted = false;
         // An item whose path outgrows MAX_PATH is left alone, and its call carries no name.
         if (FitsPathBuffer(entry->path)) {
             // The platform refuses to go through a link on the way, so a folder swapped for a
             // link after the listing can't lead a deletion outside `folder`.
             if (entry->kind == FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveDirectoryA(entry->path.c_str());
+                deleted = RemoveDirectoryA(entry->path.c_str()) != FALSE;
             } else {
-                DeleteFileA(entry->path.c_str());
+                deleted = DeleteFileA(entry->path.c_str()) != FALSE;
             }
+            deleted = deleted || IsGone(entry->path);
             if (!PathRelativePathToA(relative, folder.c_str(), FILE_ATTRIBUTE_DIRECTORY,
                                      entry->path.c_str(), FILE_ATTRIBUTE_DIRECTORY)) {
                 relative[0] = '\0';
             }
         }
         ++counter;
-        progress(counter, total, std::string(relative, strnlen(relative, sizeof relative)));
+        report.items.push_back(
+            ItemOutcome{counter, total, std::string(relative, strnlen(relative, sizeof relative)),
+                        deleted ? ITEM_DONE : ITEM_NOT_DELETED});
+        onItem(report.items.back());
     }
+    // What stayed, whether this run failed to delete it or it came meanwhile.
+    report.leftBehind = static_cast<int>(ListFolderTree(folder).size());
+    return report;
 }

@@ -176,6 +176,25 @@ BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findFileData);
 BOOL FindClose(HANDLE findFile);
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
 
+// Drives: C: is there while its Wine prefix's drive_c folder is; Z: (the host's root)
+// always is.
+#define DRIVE_UNKNOWN 0
+#define DRIVE_NO_ROOT_DIR 1
+#define DRIVE_FIXED 3
+UINT GetDriveTypeA(LPCSTR rootPathName);
+
+typedef union _ULARGE_INTEGER {
+    struct {
+        DWORD LowPart;
+        DWORD HighPart;
+    } u;
+    ULONGLONG QuadPart;
+} ULARGE_INTEGER, *PULARGE_INTEGER;
+// Space on the file system that holds directoryName (an existing folder); any out pointer
+// may be null.
+BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailableToCaller,
+                         PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
+
 // ---------------------------------------------------------------------------------------
 // The process: its command line, local memory, and the standard streams
 typedef void* HLOCAL;

@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "DecoderFiles.h"
 #include "MainDlg.h"
 #include "MainDlgTesting.h"
 #include "resource_module.h"
@@ -21,13 +22,6 @@
 class TestMainDlg : public CMainDlg {
 public:
     CPaintManagerUI& Manager() { return m_PaintManager; }
-};
-
-inline const char* const kCodecFiles[] = {
-    "RevavirOdavIV.dll",       "pncrt.dll",           "Rpl/Codecs/14_43260.dll",
-    "Rpl/Codecs/28_83260.dll", "Rpl/Codecs/atrc.dll", "Rpl/Codecs/cook.dll",
-    "Rpl/Codecs/dnet3260.dll", "Rpl/Codecs/drv2.dll", "Rpl/Codecs/drvc.dll",
-    "Rpl/Codecs/raac.dll",     "Rpl/Codecs/ralf.dll", "Rpl/Codecs/sipr.dll",
 };
 
 class MainDlgTest : public ::testing::Test {
@@ -51,10 +45,14 @@ protected:
 
     // The codec folder as the program sees it, and on the Linux side.
     std::string CodecFolder() const { return prefix_.HostPath("users/Public/rurez"); }
+    // The first `count` decoders, as the executable carries them.
     void InstallCodecs(int count = 12) {
         TempWinePrefix::MakeDirs(CodecFolder() + "/Rpl/Codecs");
-        for (int i = 0; i < count; ++i)
-            TempWinePrefix::WriteFile(CodecFolder() + "/" + kCodecFiles[i], "codec");
+        for (int i = 0; i < count; ++i) {
+            const std::string& file = DecoderFileNames()[i];
+            std::filesystem::copy_file(SONVIRA_PAYLOAD_FILES "/" + file, CodecFolder() + "/" + file,
+                                       std::filesystem::copy_options::overwrite_existing);
+        }
     }
     // The settings file the program keeps below the user's local application data.
     void RemoveSettings() { std::filesystem::remove_all(SettingsFolder()); }
@@ -64,7 +62,7 @@ protected:
     void RemoveCodecFolder() { std::filesystem::remove_all(CodecFolder()); }
     int CodecsOnDisk() const {
         int n = 0;
-        for (const char* file : kCodecFiles)
+        for (const std::string& file : DecoderFileNames())
             n += TempWinePrefix::Exists(CodecFolder() + "/" + file);
         return n;
     }

@@ -1,4 +1,9 @@
-// Detection: which candidate folder is judged, and which files are checked in what order.
+// Detection: which candidate folder is judged, and what counts as an intact decoder file
+// (the payload archive's record of it, size and CRC-32, against the file on disk).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,21 +28,29 @@ namespace {
 const char kCommonFiles[] = "C:\\Program Files\\Common Files\\rurez";
 const char kCommonFilesX86[] = "C:\\Program Files (x86)\\Common Files\\rurez";
 
-enum class State { kAbsent, kEmpty, kComplete };
+// The decoders the executable carries, as the build packed them.
+void InstallRealDecoders(const std::string& host) {
+    for (const std::string& file : DecoderFiles()) {
+        std::filesystem::create_directories(std::filesystem::path(host + "/" + file).parent_path());
+        std::filesystem::copy_file(SONVIRA_PAYLOAD_FILES "/" + file, host + "/" + file,
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+}
 
-struct Case {
-    const char* what;
-    std::string preferredFolder;
-    State preferred, commonFiles, commonFilesX86;
-    bool found, complete;
-};
+enum class State { kAbsent, kEmpty, kComplete };
 
 void Make(const std::string& host, State state) {
     if (state == State::kEmpty) TempWinePrefix::MakeDirs(host);
-    if (state == State::kComplete) InstallDecoders(host);
+    if (state == State::kComplete) InstallRealDecoders(host);
 }
 
 TEST(DetectionTest, JudgesOnlyTheFirstExistingCandidate) {
+    struct Case {
+        const char* what;
+        std::string preferredFolder;
+        State preferred, commonFiles, commonFilesX86;
+        bool found, complete;
+    };
     using S = State;
     const Case cases[] = {
         {"nothing anywhere", kDecoderFolder, S::kAbsent, S::kAbsent, S::kAbsent, false, false},
@@ -73,41 +86,91 @@ TEST(DetectionTest, TriesTheCandidatesInOrder) {
     EXPECT_EQ(checked, (std::vector<std::string>{kDecoderFolder, kCommonFiles, kCommonFilesX86}));
 }
 
-// With each decoder file missing in turn (and none missing, last), the files are checked in
-// the listed order up to the first missing one, and only a full set is complete.
-TEST(DetectionTest, ChecksTheTwelveFilesInOrderUpToTheFirstMissing) {
-    std::vector<std::string> inOrder = {kDecoderFolder};
-    for (std::string file : DecoderFiles()) {
-        for (char& c : file) {
-            if (c == '/') c = '\\';
-        }
-        inOrder.push_back(std::string(kDecoderFolder) + "\\" + file);
-    }
-    for (size_t missing = 0; missing <= DecoderFiles().size(); ++missing) {
-        const bool none = missing == DecoderFiles().size();
-        SCOPED_TRACE(none ? "none missing" : DecoderFiles()[missing]);
+// One decoder spoilt in each way in turn: only the untouched set is complete, and the report
+// tells a missing file from one that is something else.
+TEST(DetectionTest, ADecoderCountsOnlyAsTheFileThePayloadHolds) {
+    const std::string victim = "Rpl/Codecs/cook.dll";
+    struct Case {
+        const char* what;
+        void (*spoil)(const std::string& path);
+        DecoderState state;
+    } cases[] = {
+        {"untouched", [](const std::string&) {}, DECODER_OK},
+        {"missing", [](const std::string& p) { ASSERT_EQ(unlink(p.c_str()), 0); }, DECODER_MISSING},
+        {"0 bytes", [](const std::string& p) { ASSERT_EQ(truncate(p.c_str(), 0), 0); },
+         DECODER_DAMAGED},
+        {"same size, other bytes",
+         [](const std::string& p) {
+             std::string data = TempWinePrefix::ReadFile(p);
+             data[data.size() / 2] ^= 0x5a;
+             TempWinePrefix::WriteFile(p, data);
+         },
+         DECODER_DAMAGED},
+        {"one byte more",
+         [](const std::string& p) {
+             TempWinePrefix::WriteFile(p, TempWinePrefix::ReadFile(p) + "x");
+         },
+         DECODER_DAMAGED},
+        {"a folder in its place",
+         [](const std::string& p) {
+             ASSERT_EQ(unlink(p.c_str()), 0);
+             TempWinePrefix::MakeDirs(p);
+         },
+         DECODER_DAMAGED},
+        {"a link to the right bytes",
+         [](const std::string& p) {
+             ASSERT_EQ(rename(p.c_str(), (p + ".real").c_str()), 0);
+             ASSERT_EQ(symlink((p + ".real").c_str(), p.c_str()), 0);
+         },
+         DECODER_DAMAGED},
+        {"unreadable", [](const std::string& p) { ASSERT_EQ(chmod(p.c_str(), 0), 0); },
+         geteuid() == 0 ? DECODER_OK : DECODER_DAMAGED},  // root reads it all the same
+    };
+    const PayloadManifest payload = ReadPayloadManifest(GetModuleHandleW(nullptr));
+    ASSERT_TRUE(payload.readable);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         TempWinePrefix prefix;
         const std::string host = prefix.HostPath(kDecoderHostFolder);
-        InstallDecoders(host);
-        if (!none) {
-            ASSERT_EQ(remove((host + "/" + DecoderFiles()[missing]).c_str()), 0);
-        }
+        InstallRealDecoders(host);
+        c.spoil(host + "/" + victim);
 
-        checked.clear();
-        DetectionResult result = DetectInstallation(kDecoderFolder);
-        EXPECT_TRUE(result.found);
-        EXPECT_EQ(result.complete, none);
-        const size_t count = none ? inOrder.size() : missing + 2;  // the folder, then files
-        EXPECT_EQ(checked, std::vector<std::string>(inOrder.begin(), inOrder.begin() + count));
+        const DetectionReport report = DetectInstallationReport(kDecoderFolder, payload);
+        EXPECT_TRUE(report.result.found);
+        EXPECT_EQ(report.result.complete, c.state == DECODER_OK);
+        EXPECT_EQ(report.folder, kDecoderFolder);
+        ASSERT_EQ(report.decoders.size(), 12u);
+        for (const DecoderCheck& check : report.decoders) {
+            EXPECT_EQ(check.state, check.file == victim ? c.state : DECODER_OK) << check.file;
+        }
+        EXPECT_EQ(DetectInstallation(kDecoderFolder, payload).complete, c.state == DECODER_OK);
+        EXPECT_EQ(IsInstallationComplete(kDecoderFolder), c.state == DECODER_OK);
     }
 }
 
-TEST(DetectionTest, AFolderBearingADecoderNameCountsAsPresent) {
+// Without readable records nothing can be confirmed, so nothing counts as complete.
+TEST(DetectionTest, NoPayloadConfirmsNothing) {
     TempWinePrefix prefix;
-    const std::string host = prefix.HostPath(kDecoderHostFolder);
-    for (const std::string& file : DecoderFiles()) TempWinePrefix::MakeDirs(host + "/" + file);
-    EXPECT_TRUE(IsInstallationComplete(kDecoderFolder));
-    EXPECT_FALSE(IsInstallationComplete("C:\\Users\\Public"));
+    InstallRealDecoders(prefix.HostPath(kDecoderHostFolder));
+    const char notAnArchive[] = "not a zip archive";
+    for (const PayloadManifest& payload :
+         {PayloadManifest(), ReadPayloadManifest(notAnArchive, sizeof notAnArchive)}) {
+        EXPECT_FALSE(payload.readable);
+        const DetectionResult result = DetectInstallation(kDecoderFolder, payload);
+        EXPECT_TRUE(result.found);
+        EXPECT_FALSE(result.complete);
+    }
+}
+
+TEST(DetectionTest, ThePayloadRecordsEveryEntryInOrder) {
+    const PayloadManifest payload = ReadPayloadManifest(GetModuleHandleW(nullptr));
+    ASSERT_TRUE(payload.readable);
+    std::vector<std::string> names;
+    for (const PayloadRecord& record : payload.records) names.push_back(record.name);
+    EXPECT_EQ(names, PayloadEntryNames());
+    const PayloadRecord* cook = payload.Find("Rpl/Codecs/cook.dll");
+    ASSERT_NE(cook, nullptr);
+    EXPECT_EQ(cook->size, std::filesystem::file_size(SONVIRA_PAYLOAD_FILES "/Rpl/Codecs/cook.dll"));
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DecoderFiles.h"
 #include "temp_wine_prefix.h"
 
 // The decoder folder as the window names it, and where it lies in the prefix.
@@ -15,14 +16,7 @@ constexpr char kDecoderFolder[] = "C:\\Users\\Public\\rurez";
 constexpr char kDecoderHostFolder[] = "users/Public/rurez";
 
 // The twelve decoder files, relative to the decoder folder, in the order they are checked.
-inline const std::vector<std::string>& DecoderFiles() {
-    static const std::vector<std::string> files = {
-        "RevavirOdavIV.dll",       "pncrt.dll",           "Rpl/Codecs/14_43260.dll",
-        "Rpl/Codecs/28_83260.dll", "Rpl/Codecs/atrc.dll", "Rpl/Codecs/cook.dll",
-        "Rpl/Codecs/dnet3260.dll", "Rpl/Codecs/drv2.dll", "Rpl/Codecs/drvc.dll",
-        "Rpl/Codecs/raac.dll",     "Rpl/Codecs/ralf.dll", "Rpl/Codecs/sipr.dll"};
-    return files;
-}
+inline const std::vector<std::string>& DecoderFiles() { return DecoderFileNames(); }
 
 // Writes the twelve decoder files below the Linux folder `root`.
 inline void InstallDecoders(const std::string& root) {

@@ -48,25 +48,32 @@ TEST(StartOperationTest, TwoRunsGoOnTheirOwnThreadsWithoutWaitingForEachOther) {
     CHelper engine;
 
     // Run A holds its first call until released; run B must get through all the same.
-    ProgressCallback progressA = [log](int current, int total, std::string) {
+    ItemCallback progressA = [log](const ItemOutcome&) {
         std::unique_lock<std::mutex> lock(log->mutex);
         log->threadA = std::this_thread::get_id();
         ++log->callsA;
-        log->finishedA = current == total;
         log->changed.notify_all();
         log->changed.wait_for(lock, 20s, [&] { return log->releaseA; });
     };
-    ProgressCallback progressB = [log](int current, int total, std::string) {
+    ItemCallback progressB = [log](const ItemOutcome&) {
         std::lock_guard<std::mutex> lock(log->mutex);
         log->threadB = std::this_thread::get_id();
         ++log->callsB;
-        log->finishedB = current == total;
-        log->changed.notify_all();
+    };
+    // Each run's last word comes once its operation has returned, with its report.
+    auto ended = [log](bool RunLog::*finished) {
+        return [log, finished](RunReport report) {
+            std::lock_guard<std::mutex> lock(log->mutex);
+            (*log).*finished = report.items.size() == 2 && report.leftBehind == 0;
+            log->changed.notify_all();
+        };
     };
 
-    ASSERT_TRUE(StartOperation(&engine, &CHelper::Restore, folderA, progressA));
+    ASSERT_TRUE(StartOperation(engine, &CHelper::RestoreWithOutcomes, folderA, progressA,
+                               ended(&RunLog::finishedA)));
     ASSERT_TRUE(log->WaitFor([&] { return log->callsA == 1; }));
-    ASSERT_TRUE(StartOperation(&engine, &CHelper::Restore, folderB, progressB));
+    ASSERT_TRUE(StartOperation(engine, &CHelper::RestoreWithOutcomes, folderB, progressB,
+                               ended(&RunLog::finishedB)));
     EXPECT_TRUE(log->WaitFor([&] { return log->finishedB; })) << "run B waited for run A";
     {
         std::lock_guard<std::mutex> lock(log->mutex);
@@ -104,8 +111,9 @@ TEST(StartOperationTest, ThreadThatCannotBeCreatedIsReportedAndNothingRuns) {
         bool called = false;
         CHelper engine;
         try {
-            bool started = StartOperation(&engine, &CHelper::Restore, kDecoderFolder,
-                                          [&](int, int, std::string) { called = true; });
+            bool started = StartOperation(
+                engine, &CHelper::RestoreWithOutcomes, kDecoderFolder,
+                [&](const ItemOutcome&) { called = true; }, [&](RunReport) { called = true; });
             if (started) _exit(kStarted);
         } catch (...) {
             _exit(kThrew);

@@ -1,0 +1,11 @@
+// Whether a run may touch a folder on drive C: at all.
+#pragma once
+
+#include <string>
+
+#include "RunReport.h"
+
+// RUN_ALL_ITEMS when the run may go ahead; RUN_NO_DRIVE_C when drive C: doesn't exist;
+// RUN_PREFIX_NOT_MINE when drive C:'s Wine prefix belongs to another user. A folder on any
+// other drive always may. Puts the prefix's host path (empty on Windows) in prefixHostPath.
+RunStop CheckDriveC(const std::string& folder, std::string* prefixHostPath);

@@ -1,0 +1,25 @@
+// Drive C: as the Wine prefix that holds it, for what no Win32 call answers: whether the
+// user running the program owns the prefix, and where it lies on the host. (Whether drive C:
+// exists at all is GetDriveTypeA's answer.)
+//
+// Wine refuses a prefix that the user running it doesn't own, because what it made there
+// would belong to the wrong user; the program follows the same rule. On Windows drive C:
+// belongs to the system, so these answer "yours" and no host path, and the same code holds.
+#pragma once
+
+#include <string>
+
+#ifdef _WIN32
+
+inline bool DriveCPrefixIsMine() { return true; }
+inline std::string DriveCPrefixHostPath() { return std::string(); }
+
+#else
+
+// False only when the prefix folder exists and belongs to another user. Looked up again on
+// every call.
+bool DriveCPrefixIsMine();
+// The prefix folder on the host ($WINEPREFIX, else ~/.wine), as drive C: is resolved now.
+std::string DriveCPrefixHostPath();
+
+#endif

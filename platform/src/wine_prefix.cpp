@@ -1,0 +1,20 @@
+#include "wine_prefix.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "host_path.h"
+
+std::string DriveCPrefixHostPath() {
+    const std::string driveC = platform::DriveCRoot();
+    const std::string suffix = "/drive_c";
+    return driveC.substr(0, driveC.size() - suffix.size());
+}
+
+bool DriveCPrefixIsMine() {
+    // Wine's own test: the prefix folder itself, followed if it is a link, against the real
+    // user id.
+    struct stat st;
+    if (stat(DriveCPrefixHostPath().c_str(), &st) != 0) return true;
+    return st.st_uid == getuid();
+}

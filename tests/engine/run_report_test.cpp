@@ -1,0 +1,187 @@
+// Run reports: what a repair or restore says it did, item by item, and the verdict on it,
+// on setups where the work can't be done as well as where it can.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Detection.h"
+#include "Helper.h"
+#include "engine_fixture.h"
+#include "resource_module.h"
+#include "scoped_mount.h"
+
+namespace {
+
+HMODULE Executable() { return ModuleFromResources(&sonvira_executable_resources); }
+
+struct Judged {
+    RunReport report;
+    RunOutcome outcome;
+    int calls = 0;
+};
+
+Judged RepairAndJudge() {
+    Judged run;
+    run.report =
+        CHelper(Executable()).RepairWithOutcomes(kDecoderFolder, [&](const ItemOutcome& item) {
+            ++run.calls;
+            EXPECT_EQ(item.current, run.calls);
+        });
+    run.outcome = JudgeRun(run.report, DetectInstallation(kDecoderFolder));
+    return run;
+}
+
+Judged RestoreAndJudge() {
+    Judged run;
+    run.report =
+        CHelper().RestoreWithOutcomes(kDecoderFolder, [&](const ItemOutcome&) { ++run.calls; });
+    run.outcome = JudgeRun(run.report, DetectionResult{true, false});
+    return run;
+}
+
+std::string ItemName(const Judged& run) {
+    return run.outcome.failedItem < 0 ? "" : run.report.items[run.outcome.failedItem].name;
+}
+
+TEST(RunReportTest, RepairIntoAFreshFolderSucceeds) {
+    TempWinePrefix prefix;
+    const Judged run = RepairAndJudge();
+    EXPECT_EQ(run.report.stop, RUN_ALL_ITEMS);
+    ASSERT_EQ(run.report.items.size(), 14u);
+    for (const ItemOutcome& item : run.report.items) EXPECT_EQ(item.result, ITEM_DONE) << item.name;
+    EXPECT_EQ(run.calls, 14);
+    EXPECT_TRUE(run.outcome.Succeeded());
+    EXPECT_EQ(run.outcome.failedItem, -1);
+}
+
+// Each setup in which a repair can't do its work ends with the reason, never with success.
+TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
+    struct Case {
+        const char* what;
+        std::function<void(TempWinePrefix&, std::unique_ptr<ScopedTmpfs>&)> setUp;
+        RunVerdict verdict;
+        int calls;
+        std::string failedItem;
+    };
+    const Case cases[] = {
+        {"no Wine prefix at all",
+         [](TempWinePrefix& p, auto&) { std::filesystem::remove_all(p.Root()); },
+         VERDICT_NO_DRIVE_C, 0, ""},
+        {"a prefix holding only drive_c",
+         [](TempWinePrefix& p, auto&) {
+             std::filesystem::remove_all(p.DriveC());
+             TempWinePrefix::MakeDirs(p.DriveC());
+         },
+         VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
+        {"rurez a plain file",
+         [](TempWinePrefix& p, auto&) {
+             TempWinePrefix::WriteFile(p.HostPath(kDecoderHostFolder), "mine");
+         },
+         VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
+        {"rurez a link",
+         [](TempWinePrefix& p, auto&) {
+             TempWinePrefix::MakeDirs(p.Root() + "/elsewhere");
+             ASSERT_EQ(
+                 symlink((p.Root() + "/elsewhere").c_str(), p.HostPath(kDecoderHostFolder).c_str()),
+                 0);
+         },
+         VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
+        {"Rpl a file",
+         [](TempWinePrefix& p, auto&) {
+             TempWinePrefix::MakeDirs(p.HostPath(kDecoderHostFolder));
+             TempWinePrefix::WriteFile(p.HostPath(std::string(kDecoderHostFolder) + "/Rpl"), "x");
+         },
+         VERDICT_ITEM_FAILED, 14, "Rpl/"},
+        {"C:\\Users\\Public read-only",
+         [](TempWinePrefix& p, auto& mount) {
+             mount = std::make_unique<ScopedTmpfs>(p.HostPath("users/Public"), "ro");
+         },
+         VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
+        {"a disk that fills up",
+         [](TempWinePrefix& p, auto& mount) {
+             mount = std::make_unique<ScopedTmpfs>(p.HostPath("users/Public"), "size=512k");
+         },
+         VERDICT_DISK_FULL, 14, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWinePrefix prefix;
+        std::unique_ptr<ScopedTmpfs> mount;
+        c.setUp(prefix, mount);
+        if (mount && !mount->Mounted()) {
+            std::printf("skipped \"%s\": %s\n", c.what, mount->Reason().c_str());
+            continue;
+        }
+        const Judged run = RepairAndJudge();
+        EXPECT_EQ(run.outcome.verdict, c.verdict);
+        EXPECT_FALSE(run.outcome.Succeeded());
+        EXPECT_EQ(run.calls, c.calls);
+        EXPECT_EQ(static_cast<int>(run.report.items.size()), c.calls);
+        if (!c.failedItem.empty()) {
+            EXPECT_EQ(ItemName(run), c.failedItem);
+        }
+        if (c.verdict == VERDICT_DISK_FULL) {
+            EXPECT_GT(run.outcome.failedItem, 0) << "the first files fit";
+            EXPECT_EQ(run.report.items[run.outcome.failedItem].result, ITEM_DISK_FULL);
+        }
+        if (c.verdict == VERDICT_NO_DRIVE_C) {
+            EXPECT_EQ(run.report.prefixHostPath, prefix.Root());
+            EXPECT_FALSE(TempWinePrefix::Exists(prefix.Root())) << "nothing made";
+        }
+        mount.reset();
+    }
+}
+
+TEST(RunReportTest, RestoreCountsWhatStayed) {
+    TempWinePrefix prefix;
+    InstallDecoders(prefix.HostPath(kDecoderHostFolder));
+    TempWinePrefix::MakeDirs(prefix.HostPath(std::string(kDecoderHostFolder) + "/.keep/inner"));
+    ASSERT_EQ(
+        chmod(prefix.HostPath(std::string(kDecoderHostFolder) + "/Rpl/Codecs/cook.dll").c_str(),
+              0444),
+        0);
+    Judged run = RestoreAndJudge();
+    EXPECT_EQ(run.outcome.verdict, VERDICT_LEFT_BEHIND);
+    EXPECT_EQ(run.outcome.leftCount, 3) << "cook.dll, Rpl\\Codecs and Rpl";
+    EXPECT_EQ(run.calls, 14);
+    EXPECT_EQ(ItemName(run), ".\\Rpl\\Codecs\\cook.dll");
+
+    // Once the file may go, a second restore empties the folder; the dot-folder stays by
+    // design and doesn't count.
+    ASSERT_EQ(
+        chmod(prefix.HostPath(std::string(kDecoderHostFolder) + "/Rpl/Codecs/cook.dll").c_str(),
+              0644),
+        0);
+    run = RestoreAndJudge();
+    EXPECT_TRUE(run.outcome.Succeeded());
+    EXPECT_EQ(run.calls, 3);
+    EXPECT_TRUE(
+        TempWinePrefix::Exists(prefix.HostPath(std::string(kDecoderHostFolder) + "/.keep/inner")));
+}
+
+// Wine's rule: a prefix that belongs to another user is not ours to change. Neither run
+// touches anything in it, and each says why.
+TEST(RunReportTest, APrefixOwnedByAnotherUserIsLeftAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the prefix to another uid";
+    TempWinePrefix prefix;
+    InstallDecoders(prefix.HostPath(kDecoderHostFolder));
+    TempWinePrefix::WriteFile(prefix.HostPath(std::string(kDecoderHostFolder) + "/Rpl/extra"), "x");
+    const auto before = Snapshot(prefix.Root());
+    ASSERT_EQ(chown(prefix.Root().c_str(), 4242, 4242), 0);
+
+    for (const Judged& run : {RepairAndJudge(), RestoreAndJudge()}) {
+        EXPECT_EQ(run.report.stop, RUN_PREFIX_NOT_MINE);
+        EXPECT_EQ(run.outcome.verdict, VERDICT_PREFIX_NOT_MINE);
+        EXPECT_EQ(run.calls, 0);
+        EXPECT_EQ(run.report.prefixHostPath, prefix.Root());
+    }
+    EXPECT_EQ(Snapshot(prefix.Root()), before);
+    ASSERT_EQ(chown(prefix.Root().c_str(), 0, 0), 0);
+}
+
+}  // namespace
