@@ -9,6 +9,3 @@
 // False, and nothing changed, for an empty dir.
 bool UseWinePrefix(const std::wstring& dir);
 
-// The Linux path of the prefix drive C: belongs to right now ($WINEPREFIX, else ~/.wine),
-// for messages.
-std::wstring CurrentWinePrefix();

@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include "command_line.h"
-#include "host_path.h"
 
 bool UseWinePrefix(const std::wstring& dir) {
     std::string path = platform::WideToHost(dir);
@@ -16,13 +15,4 @@ bool UseWinePrefix(const std::wstring& dir) {
     }
     while (path.size() > 1 && path.back() == '/') path.pop_back();
     return setenv("WINEPREFIX", path.c_str(), 1) == 0;
-}
-
-std::wstring CurrentWinePrefix() {
-    static const std::string kDriveC = "/drive_c";
-    std::string root = platform::DriveCRoot();
-    if (root.size() >= kDriveC.size() &&
-        root.compare(root.size() - kDriveC.size(), kDriveC.size(), kDriveC) == 0)
-        root.resize(root.size() - kDriveC.size());
-    return platform::HostToWide(root);
 }
