@@ -32,16 +32,30 @@ std::vector<std::string> Arguments() {
 struct Request {
     std::string command;  // empty: the window
     std::string prefix;
+    bool prefixGiven = false;
     bool json = false;
 };
 
-void DescribeCommands(CLI::App& app, Request& request) {
+// --prefix, before the command or after it.
+void AddPrefixOption(CLI::App& app, Request& request) {
 #ifndef _WIN32
-    app.add_option("--prefix", request.prefix,
-                   "The Wine prefix to work on, as WINEPREFIX names one (default: $WINEPREFIX, "
-                   "else ~/.wine); drive C: is its drive_c folder")
+    app.add_option_function<std::string>(
+           "--prefix",
+           [&request](const std::string& dir) {
+               request.prefix = dir;
+               request.prefixGiven = true;
+           },
+           "The Wine prefix to work on, as WINEPREFIX names one (default: $WINEPREFIX, else "
+           "~/.wine); drive C: is its drive_c folder")
         ->option_text("DIR");
+#else
+    (void)app;
+    (void)request;
 #endif
+}
+
+void DescribeCommands(CLI::App& app, Request& request) {
+    AddPrefixOption(app, request);
     struct Command {
         const char* name;
         const char* help;
@@ -55,7 +69,7 @@ void DescribeCommands(CLI::App& app, Request& request) {
     };
     for (const Command& command : kCommands) {
         CLI::App* sub = app.add_subcommand(command.name, command.help);
-        sub->fallthrough();  // --prefix may come after the command too
+        AddPrefixOption(*sub, request);
         sub->add_flag("--json", request.json, "Print one JSON object instead of lines");
         sub->callback([&request, name = command.name] { request.command = name; });
     }
@@ -102,7 +116,7 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
     }
 
 #ifndef _WIN32
-    if (app.count("--prefix") > 0) {
+    if (request.prefixGiven) {
         if (!UseWinePrefix(Utf8ToWide(request.prefix))) {
             *exitCode = Usage("--prefix needs a folder");
             return false;

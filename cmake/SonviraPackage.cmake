@@ -2,7 +2,10 @@
 # which installs below /usr with its library dependencies worked out by dpkg-shlibdeps.
 set(CPACK_PACKAGE_NAME sonvira)
 set(CPACK_PACKAGE_VENDOR "Sonvira")
-set(CPACK_PACKAGE_CONTACT "Sonvira <support@${SITE_HOST}>")
+string(REGEX REPLACE "^www\\." "" site_domain "${SITE_HOST}")
+set(SONVIRA_PACKAGE_MAINTAINER "Sonvira <support@${site_domain}>"
+    CACHE STRING "The Debian package's Maintainer field")
+set(CPACK_PACKAGE_CONTACT "${SONVIRA_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "repairs the RealMedia decoders of a media player under Wine")
 set(CPACK_PACKAGE_DESCRIPTION
     "Sonvira keeps a Windows media player run under Wine able to play RealMedia files (RM and\n"
