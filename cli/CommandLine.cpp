@@ -36,21 +36,20 @@ struct Request {
     bool json = false;
 };
 
-// --prefix, before the command or after it.
+// --prefix, before the command or after it. On Windows drive C: is the system's: the option
+// is not offered there, and naming it is a usage error that says so.
 void AddPrefixOption(CLI::App& app, Request& request) {
-#ifndef _WIN32
-    app.add_option_function<std::string>(
-           "--prefix",
-           [&request](const std::string& dir) {
-               request.prefix = dir;
-               request.prefixGiven = true;
-           },
-           "The Wine prefix to work on, as WINEPREFIX names one (default: $WINEPREFIX, else "
-           "~/.wine); drive C: is its drive_c folder")
-        ->option_text("DIR");
-#else
-    (void)app;
-    (void)request;
+    CLI::Option* option = app.add_option_function<std::string>(
+        "--prefix",
+        [&request](const std::string& dir) {
+            request.prefix = dir;
+            request.prefixGiven = true;
+        },
+        "The Wine prefix to work on, as WINEPREFIX names one (default: $WINEPREFIX, else "
+        "~/.wine); drive C: is its drive_c folder");
+    option->option_text("DIR");
+#ifdef _WIN32
+    option->group("");
 #endif
 }
 
@@ -115,14 +114,17 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
         return false;
     }
 
-#ifndef _WIN32
     if (request.prefixGiven) {
+#ifdef _WIN32
+        *exitCode = Usage("--prefix names a Wine prefix; on Windows Sonvira works on drive C:");
+        return false;
+#else
         if (!UseWinePrefix(Utf8ToWide(request.prefix))) {
             *exitCode = Usage("--prefix needs a folder");
             return false;
         }
-    }
 #endif
+    }
     if (request.command.empty()) return true;
 
     OpenConsoleStreams();
