@@ -6,6 +6,7 @@
 #include <cwchar>
 
 #include "Settings.h"
+#include "wine_prefix.h"
 
 namespace {
 
@@ -39,7 +40,8 @@ int32_t DaysSince(int64_t stored, std::time_t now) {
 }  // namespace
 
 void CMainDlg::ShowDaysSinceRepair() {
-    const int64_t stored = ReadLastRepairTime();
+    // Even a read makes the settings folder, and a prefix of another user's is left alone.
+    const int64_t stored = DriveCPrefixIsMine() ? ReadLastRepairTime() : 0;
     const int32_t days = DaysSince(stored, std::time(nullptr));
     wchar_t text[16];
     std::swprintf(text, sizeof(text) / sizeof(text[0]), L"%d", static_cast<int>(days));

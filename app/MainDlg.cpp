@@ -7,7 +7,7 @@
 #include "shellapi.h"
 #include "Detection.h"
 #include "Helper.h"
-#include "RunLink.h"
+#include "RunChannel.h"
 
 #ifndef SITE_HOST
 #error "SITE_HOST must name the product site's host"
@@ -36,15 +36,15 @@ void OpenSitePage(const char* pathAndQuery) {
 
 CMainDlg::CMainDlg()
     : engine(new CHelper(CPaintManagerUI::GetResourceDll())),
-      link(std::make_shared<RunLink>(this)) {
+      payload(ReadPayloadManifest(engine->resourceModule)) {
     preferredFolder = ChooseCodecFolder();
 }
 
 LPCWSTR CMainDlg::GetWindowClassName() const { return L"UIMainFrame"; }
 
 CMainDlg::~CMainDlg() {
-    // No worker may be inside this window once it is gone.
-    link->Close();
+    // A run's worker has its own copy of the engine, and posts nothing once this is closed.
+    if (run) run->Close();
     delete engine;
     engine = nullptr;
 }
@@ -65,36 +65,22 @@ std::wstring CMainDlg::GetLayoutSource() {
 UILayoutKind CMainDlg::GetLayoutKind() const { return LAYOUT_FROM_RESOURCES; }
 
 LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    // From here on the window can't take posts; the workers learn it through the link.
-    link->Close();
+    // From here on the window can't take posts; the worker learns it through the channel.
+    if (run) run->Close();
     PostQuitMessage(0);
     handled = FALSE;
     return 0;
 }
 
-LRESULT CMainDlg::HandleCustomMessage(UINT message, WPARAM wParam, LPARAM, BOOL& handled) {
-    switch (message) {
-        case WM_OPERATION_DONE:
-            for (LPCWSTR name : {L"tab_status", L"progress"}) {
-                if (auto* tab = dynamic_cast<CTabLayoutUI*>(m_PaintManager.FindControl(name)))
-                    tab->SelectItem(tab->GetCurSel() + 1);
-            }
-            return 0;
-        case WM_PROGRESS_TEXT: {
-            int operatorType = 0;
-            std::wstring text;
-            if (link->TakeText(&operatorType, &text)) ShowProgressText(operatorType, text);
-            handled = TRUE;
-            return 0;
-        }
-        case WM_RUN_ENDED:
-            OnRunEnded(wParam != 0);
-            handled = TRUE;
-            return 0;
-        default:
-            handled = FALSE;
-            return 0;
+LRESULT CMainDlg::HandleCustomMessage(UINT message, WPARAM, LPARAM, BOOL& handled) {
+    if (message != WM_RUN_ITEM && message != WM_OPERATION_DONE) {
+        handled = FALSE;
+        return 0;
     }
+    // Either message only says the run's channel has news; the channel keeps the order.
+    TakeRunEvents();
+    handled = TRUE;
+    return 0;
 }
 
 void CMainDlg::Notify(TNotifyUI& msg) {
@@ -115,7 +101,7 @@ void CMainDlg::Notify(TNotifyUI& msg) {
     } else if (name == L"cancelbtn") {
         // Nothing: a run can't be cancelled.
     } else if (name == L"finishbtn") {
-        SelectPage(L"tab_status", 0);
+        SelectPage(L"tab_status", STATUS_START);
     } else if (name == L"help") {
         OpenHelpPage();
     } else if (name == L"official-website") {
@@ -125,9 +111,12 @@ void CMainDlg::Notify(TNotifyUI& msg) {
     }
 }
 
-void CMainDlg::ShowStatus() {
-    const DetectionResult result = DetectInstallation(preferredFolder);
-    const int page = !result.found ? 3 : (result.complete ? 1 : 2);
+void CMainDlg::ShowStatus() { ShowStatusPage(DetectInstallation(preferredFolder, payload)); }
+
+void CMainDlg::ShowStatusPage(const DetectionResult& detected) {
+    const StatusPage page = !detected.found
+                                ? STATUS_NOT_FOUND
+                                : (detected.complete ? STATUS_COMPLETE : STATUS_INCOMPLETE);
     SelectPage(L"tab_status", page);
 }
 

@@ -1,5 +1,5 @@
 // The program's only window: status pages, click dispatch, maintenance runs and their
-// progress, and the day count since the last repair.
+// outcome, and the day count since the last repair.
 #pragma once
 
 #include <memory>
@@ -7,18 +7,40 @@
 
 #include "windows.h"
 #include "UIlib.h"
+#include "Detection.h"
 #include "Helper.h"
 #include "Operation.h"
+#include "Payload.h"
 
-class RunLink;
+class RunChannel;
 
-// Posted to the window when a run has reported its last item.
+// Posted to the window when a run's end (its report) is waiting in its channel.
 constexpr UINT WM_OPERATION_DONE = WM_USER + 0x100;
 
 class CMainDlg : public WindowImplBase {
 public:
-    // The kind of operation a progress call belongs to; picks the label and its prefix.
+    // The kind of operation a run is; picks the label and its prefix.
     enum OperatorType { OPERATOR_REPAIR = 0, OPERATOR_RESTORE = 1 };
+
+    // The pages of "tab_status", in layout order.
+    enum StatusPage {
+        STATUS_START = 0,       // "repairbtn", before anything is known
+        STATUS_COMPLETE = 1,    // found and complete: "restorebtn"
+        STATUS_INCOMPLETE = 2,  // found, not complete: "reinstallbtn"
+        STATUS_NOT_FOUND = 3,   // "repairbtn"
+        STATUS_REPAIRING = 4,
+        STATUS_REPAIRED = 5,  // "rerestorebtn"
+        STATUS_RESTORING = 6,
+        STATUS_RESTORED = 7,  // "rerepairbtn"
+    };
+    // The pages of "progress", in layout order.
+    enum ProgressPage {
+        PROGRESS_DAY_COUNT = 0,
+        PROGRESS_REPAIRING = 1,  // label "repair-progress"
+        PROGRESS_REPAIRED = 2,   // "修复完成"
+        PROGRESS_RESTORING = 3,  // label "restore-progress"
+        PROGRESS_RESTORED = 4,   // "还原完成"
+    };
 
     CMainDlg();
 
@@ -38,7 +60,8 @@ public:
 
     void StartRepair();
     void StartRestore();
-    // Receives one progress call of a run, on the run's worker thread.
+    // UI thread: one item of the running run, as its worker reported it. Every item but
+    // the last puts its name into the run's label.
     void OnProgress(OperatorType operatorType, int current, int total, std::string name);
 
     void ShowDaysSinceRepair();
@@ -46,18 +69,27 @@ public:
     const std::string& PreferredFolder() const { return preferredFolder; }
 
 private:
-    void StartRun(int statusPage, int progressPage, OperatorType operatorType,
+    void StartRun(StatusPage statusPage, ProgressPage progressPage, OperatorType operatorType,
                   EngineOperation operation);
+    // UI thread: takes what the running run's worker has queued, in order.
+    void TakeRunEvents();
+    // UI thread: the run has ended; decides the pages, the line and the settings write.
+    void OnRunEnded(OperatorType operatorType, const RunReport& report);
+    void ShowFailure(OperatorType operatorType, const std::wstring& line);
+    void ShowStatusPage(const DetectionResult& detected);
     void SelectPage(LPCWSTR tabName, int page);
+    void SetLabelText(OperatorType operatorType, const std::wstring& text);
     // Keeps the layout's texts of the progress labels, for StartRun to put back.
     void RememberProgressLabels();
-    void ShowProgressText(int operatorType, const std::wstring& text);
-    void OnRunEnded(bool finished);
 
     std::string preferredFolder;
+    // The window's engine; each run gets a copy of it, never this pointer.
     CHelper* engine;
-    // What the workers reach of this window; closed when the window goes away.
-    std::shared_ptr<RunLink> link;
+    // The payload's records, read once: what detection judges the decoder files by.
+    PayloadManifest payload;
+    // The run under way and its kind; null when none is.
+    std::shared_ptr<RunChannel> run;
+    OperatorType runType = OPERATOR_REPAIR;
     // The layout's own texts of the two progress labels, shown again when a run starts.
     std::wstring initialLabelText[2];
 };

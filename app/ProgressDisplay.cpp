@@ -1,24 +1,24 @@
 // A maintenance run as the window sees it: the running pages, one label text per item,
-// the finished pages, and the repair date.
+// then the outcome: the finished pages and the repair date when the run succeeded, or the
+// page by detection and a line that says what went wrong.
 #include "MainDlg.h"
 
 #include <atomic>
 #include <ctime>
 #include <memory>
 
-#include <boost/bind/bind.hpp>
-
 #include "Cp936Text.h"
 #include "MainDlgTesting.h"
 #include "Operation.h"
-#include "RunLink.h"
+#include "RunChannel.h"
+#include "RunOutcomeText.h"
 #include "Settings.h"
 
 namespace {
 
 // Long enough for each name to be read.
 std::atomic<unsigned> progressPauseMs{560};
-// Runs whose callback still exists somewhere, for tests that must outlast every worker.
+// Runs whose worker hasn't handed over its end yet, for tests that must outlast them.
 std::atomic<int> runsUnderWay{0};
 
 struct LabelRow {
@@ -31,75 +31,107 @@ const LabelRow kLabelTable[] = {
     {L"restore-progress", L"正在进行还原：删除"},
 };
 
-// One run's end of the link. Every copy of the run's callback shares it; when the last copy
-// goes (the operation has returned and its thread is ending, or the thread never started),
-// the window learns whether the run reached its last call, so a run that reported nothing
-// doesn't leave the window on a running page.
-class RunTicket {
-public:
-    RunTicket(std::shared_ptr<RunLink> link, CMainDlg::OperatorType operatorType)
-        : link_(std::move(link)), operatorType_(operatorType) {
-        ++runsUnderWay;
-    }
-    RunTicket(const RunTicket&) = delete;
-    RunTicket& operator=(const RunTicket&) = delete;
-    ~RunTicket() {
-        link_->Post(WM_RUN_ENDED, finished_ ? 1 : 0, 0);
+// The worker's side of a run: hand each item over, then pause so that its name can be read;
+// the window has nothing to do with it.
+ItemCallback HandOverItems(std::shared_ptr<RunChannel> channel) {
+    return [channel](const ItemOutcome& item) {
+        channel->PutItem(item);
+        if (item.current == item.total) return;  // the last item: the run ends right away
+        channel->Pause(progressPauseMs);
+        channel->StopHereIfClosed();
+    };
+}
+
+RunEndCallback HandOverEnd(std::shared_ptr<RunChannel> channel) {
+    return [channel](RunReport report) {
+        channel->PutEnd(std::move(report));
         --runsUnderWay;
-    }
-
-    void Report(int current, int total, std::string name) {
-        if (current == total) finished_ = true;
-        link_->Relay(operatorType_, current, total, std::move(name));
-    }
-
-private:
-    std::shared_ptr<RunLink> link_;
-    const CMainDlg::OperatorType operatorType_;
-    bool finished_ = false;  // only the run's worker writes it
-};
+    };
+}
 
 }  // namespace
 
 void SetProgressPauseForTesting(unsigned milliseconds) { progressPauseMs = milliseconds; }
 int RunsUnderWayForTesting() { return runsUnderWay; }
 
-void CMainDlg::StartRepair() { StartRun(4, 1, OPERATOR_REPAIR, &CHelper::RepairWithOutcomes); }
+void CMainDlg::StartRepair() {
+    StartRun(STATUS_REPAIRING, PROGRESS_REPAIRING, OPERATOR_REPAIR, &CHelper::RepairWithOutcomes);
+}
 
-void CMainDlg::StartRestore() { StartRun(6, 3, OPERATOR_RESTORE, &CHelper::RestoreWithOutcomes); }
+void CMainDlg::StartRestore() {
+    StartRun(STATUS_RESTORING, PROGRESS_RESTORING, OPERATOR_RESTORE, &CHelper::RestoreWithOutcomes);
+}
 
-void CMainDlg::StartRun(int statusPage, int progressPage, OperatorType operatorType,
+void CMainDlg::StartRun(StatusPage statusPage, ProgressPage progressPage, OperatorType operatorType,
                         EngineOperation operation) {
+    // The running pages hold no buttons; a second start while one runs is refused all the same.
+    if (run) return;
     SelectPage(L"tab_status", statusPage);
     SelectPage(L"progress", progressPage);
-    // The label starts from the layout's text, not from the last name of an earlier run.
-    if (CControlUI* label = m_PaintManager.FindControl(kLabelTable[operatorType].label))
-        label->SetText(initialLabelText[operatorType].c_str());
+    // The label starts from the layout's text, not from the last line of an earlier run.
+    SetLabelText(operatorType, initialLabelText[operatorType]);
 
-    using namespace boost::placeholders;
-    auto ticket = std::make_shared<RunTicket>(link, operatorType);
-    ItemCallback progress = [ticket](const ItemOutcome& item) {
-        ticket->Report(item.current, item.total, item.name);
-    };
-    ticket.reset();
-    // When no thread can be made, the callback's last copy goes right here and the window
-    // goes back to the status page through the run's end message.
-    StartOperation(*engine, operation, preferredFolder, progress, RunEndCallback());
+    run = std::make_shared<RunChannel>(m_hWnd, WM_RUN_ITEM, WM_OPERATION_DONE);
+    runType = operatorType;
+    ++runsUnderWay;
+    if (!StartOperation(*engine, operation, preferredFolder, HandOverItems(run),
+                        HandOverEnd(run))) {
+        --runsUnderWay;
+        run.reset();
+        ShowStatus();
+        ShowFailure(operatorType, RunNotStartedLine(static_cast<RunKind>(operatorType)));
+    }
+}
+
+void CMainDlg::TakeRunEvents() {
+    if (!run) return;
+    // Hold the channel: the end lets go of the window's own reference.
+    const std::shared_ptr<RunChannel> channel = run;
+    for (RunEvent& event : channel->TakeAll()) {
+        if (!event.end) {
+            OnProgress(runType, event.item.current, event.item.total, event.item.name);
+        } else {
+            run.reset();
+            OnRunEnded(runType, event.report);
+        }
+    }
 }
 
 void CMainDlg::OnProgress(OperatorType operatorType, int current, int total, std::string name) {
-    if (current == total) {
-        link->Post(WM_OPERATION_DONE, 0, 0);
-        if (operatorType == OPERATOR_REPAIR) RecordRepairDate();
+    // The last item shows nothing: the outcome follows at once.
+    if (current == total) return;
+    if (operatorType != OPERATOR_REPAIR && operatorType != OPERATOR_RESTORE) return;
+    SetLabelText(operatorType, kLabelTable[operatorType].prefix + Cp936ToWide(name));
+}
+
+void CMainDlg::OnRunEnded(OperatorType operatorType, const RunReport& report) {
+    const DetectionResult detected = DetectInstallation(preferredFolder, payload);
+    const RunOutcome outcome = JudgeRun(report, detected);
+    if (!outcome.Succeeded()) {
+        ShowStatusPage(detected);
+        ShowFailure(operatorType, RunFailureLine(report, outcome));
         return;
     }
-    if (operatorType == OPERATOR_REPAIR || operatorType == OPERATOR_RESTORE) {
-        std::wstring text = kLabelTable[operatorType].prefix;
-        text += Cp936ToWide(name);
-        // The UI thread sets the label; the worker never touches a control.
-        link->PostText(operatorType, std::move(text));
+    if (operatorType == OPERATOR_REPAIR) {
+        SelectPage(L"tab_status", STATUS_REPAIRED);
+        SelectPage(L"progress", PROGRESS_REPAIRED);
+        RecordRepairDate();
+    } else {
+        SelectPage(L"tab_status", STATUS_RESTORED);
+        SelectPage(L"progress", PROGRESS_RESTORED);
     }
-    link->Pause(progressPauseMs);
+}
+
+// The line goes where the run's names went: its own label, on its running page.
+void CMainDlg::ShowFailure(OperatorType operatorType, const std::wstring& line) {
+    SelectPage(L"progress",
+               operatorType == OPERATOR_REPAIR ? PROGRESS_REPAIRING : PROGRESS_RESTORING);
+    SetLabelText(operatorType, line);
+}
+
+void CMainDlg::SetLabelText(OperatorType operatorType, const std::wstring& text) {
+    if (CControlUI* label = m_PaintManager.FindControl(kLabelTable[operatorType].label))
+        label->SetText(text.c_str());
 }
 
 void CMainDlg::RememberProgressLabels() {
@@ -107,18 +139,6 @@ void CMainDlg::RememberProgressLabels() {
         if (CControlUI* label = m_PaintManager.FindControl(kLabelTable[i].label))
             initialLabelText[i] = label->GetText();
     }
-}
-
-void CMainDlg::ShowProgressText(int operatorType, const std::wstring& text) {
-    if (operatorType != OPERATOR_REPAIR && operatorType != OPERATOR_RESTORE) return;
-    if (CControlUI* label = m_PaintManager.FindControl(kLabelTable[operatorType].label))
-        label->SetText(text.c_str());
-}
-
-void CMainDlg::OnRunEnded(bool finished) {
-    if (finished) return;  // its WM_OPERATION_DONE has moved the pages on
-    ShowStatus();
-    SelectPage(L"progress", 0);
 }
 
 void RecordRepairDate() {

@@ -7,14 +7,9 @@
 #include "Helper.h"
 #include "Payload.h"
 #include "PrefixCheck.h"
+#include "RealFolder.h"
 
 namespace {
-
-bool IsRealFolder(const std::string& folder) {
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
 
 // A write that failed where the folder's file system has less room left than the entry
 // needs: the data didn't fit. (A failed write leaves nothing of itself behind, so the room

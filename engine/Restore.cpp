@@ -3,6 +3,7 @@
 #include "FolderTree.h"
 #include "Helper.h"
 #include "PrefixCheck.h"
+#include "RealFolder.h"
 #include "shlwapi.h"
 
 namespace {
@@ -30,6 +31,10 @@ RunReport CHelper::RestoreWithOutcomes(std::string folder, ItemCallback onItem) 
     if (report.stop != RUN_ALL_ITEMS) return report;
     if (folder.empty()) {
         report.stop = RUN_FOLDER_UNUSABLE;
+        return report;
+    }
+    if (!IsRealFolder(folder)) {
+        report.stop = RUN_NO_FOLDER;
         return report;
     }
 

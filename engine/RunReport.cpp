@@ -17,6 +17,9 @@ RunOutcome JudgeRun(const RunReport& report, const DetectionResult& afterwards) 
         case RUN_FOLDER_UNUSABLE:
             outcome.verdict = VERDICT_FOLDER_UNUSABLE;
             return outcome;
+        case RUN_NO_FOLDER:
+            outcome.verdict = VERDICT_NO_FOLDER;
+            return outcome;
     }
 
     int failed = 0;

@@ -40,6 +40,8 @@ enum RunStop {
     RUN_PREFIX_NOT_MINE,  // drive C:'s prefix belongs to another user; nothing was touched
     RUN_NO_PAYLOAD,       // repair: the payload archive is missing, unreadable or empty
     RUN_FOLDER_UNUSABLE,  // the folder's name can't be used (empty or too long)
+    RUN_NO_FOLDER,        // restore: the folder isn't there as a folder (missing, a file or
+                          // a link); nothing was touched
 };
 
 enum RunKind { RUN_REPAIR = 0, RUN_RESTORE = 1 };
@@ -66,6 +68,7 @@ enum RunVerdict {
     VERDICT_FOLDER_UNUSABLE,  // see RUN_FOLDER_UNUSABLE, or a repair whose folder couldn't
                               // be made (its parent is missing or read-only, or a file or
                               // link stands in its place)
+    VERDICT_NO_FOLDER,        // see RUN_NO_FOLDER
     VERDICT_ITEM_FAILED,      // repair: an entry couldn't be written; see failedItem
     VERDICT_DISK_FULL,        // repair: an entry couldn't be written for want of space
     VERDICT_NOT_COMPLETE,     // repair: every entry was written, yet detection doesn't

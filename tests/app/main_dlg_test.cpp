@@ -9,7 +9,10 @@
 #include <sstream>
 #include <vector>
 
+#include <functional>
+
 #include "main_dlg_fixture.h"
+#include "scoped_mount.h"
 #include "platform_testing.h"
 #include "Settings.h"
 
@@ -38,14 +41,17 @@ TEST(MainDlgFolder, FollowsTheReportedVersion) {
 
 TEST_F(MainDlgTest, DetectionPicksTheStatusPage) {
     struct Case {
-        int installed;  // codec files present; -1: no folder at all
+        int installed;   // codec files present; -1: no folder at all
+        bool emptyCook;  // cook.dll there but 0 bytes
         int page;
-    } cases[] = {{-1, 3}, {12, 1}, {11, 2}, {0, 2}};
+    } cases[] = {{-1, false, 3}, {12, false, 1}, {11, false, 2}, {0, false, 2}, {12, true, 2}};
     for (const Case& c : cases) {
         RemoveCodecFolder();
         if (c.installed >= 0) InstallCodecs(c.installed);
+        if (c.emptyCook) TempWinePrefix::WriteFile(CodecFolder() + "/Rpl/Codecs/cook.dll", "");
         Open();
-        EXPECT_EQ(Pages(), std::make_pair(c.page, 0)) << c.installed << " files";
+        EXPECT_EQ(Pages(), std::make_pair(c.page, 0))
+            << c.installed << " files" << (c.emptyCook ? ", cook.dll empty" : "");
         EXPECT_EQ(dlg_->GetWindowClassName(), std::wstring(L"UIMainFrame"));
         Close();
     }
@@ -152,14 +158,14 @@ TEST_F(MainDlgTest, OnlyExactClicksOnKnownNamesAct) {
     EXPECT_EQ(RunsUnderWayForTesting(), parkedRuns_);
 }
 
-// Each end-of-run message moves both tabs one page on, as long as there is a next page.
-TEST_F(MainDlgTest, OperationDoneStepsUntilTheLastPages) {
+// The end-of-run message only says that a run's channel has news: without a run it changes
+// nothing, whatever page shows.
+TEST_F(MainDlgTest, AStrayEndMessageChangesNothing) {
     Open();
-    const std::pair<int, int> steps[] = {{4, 1}, {5, 2}, {6, 3}, {7, 4}, {7, 4}, {7, 4}};
-    for (const auto& expected : steps) {
+    for (int i = 0; i < 3; ++i) {
         dlg_->PostMessageW(WM_OPERATION_DONE, 0, 0);
         CPaintManagerUI::ProcessPendingMessages();
-        EXPECT_EQ(Pages(), expected);
+        EXPECT_EQ(Pages(), std::make_pair(3, 0));
     }
 }
 
@@ -191,21 +197,16 @@ TEST_F(MainDlgTest, LabelShowsPrefixAndName) {
          kRepairPrefix + L"\xFFFD x.dll"},
     };
     for (const Case& c : cases) {
-        std::thread worker([&] { dlg_->OnProgress(c.type, 1, 5, c.name); });
-        worker.join();
-        EXPECT_NE(Text(c.label), c.shown) << "set on the UI thread only";
-        CPaintManagerUI::ProcessPendingMessages();
+        dlg_->OnProgress(c.type, 1, 5, c.name);
         EXPECT_EQ(Text(c.label), c.shown);
     }
     EXPECT_EQ(Pages(), std::make_pair(3, 0)) << "labels change, pages don't";
 
-    // The last call shows nothing and ends the run.
+    // The last item shows nothing: the outcome follows it.
     const std::wstring before = Text(L"repair-progress");
-    std::thread last([&] { dlg_->OnProgress(CMainDlg::OPERATOR_REPAIR, 5, 5, "sipr.dll"); });
-    last.join();
-    CPaintManagerUI::ProcessPendingMessages();
+    dlg_->OnProgress(CMainDlg::OPERATOR_REPAIR, 5, 5, "sipr.dll");
     EXPECT_EQ(Text(L"repair-progress"), before);
-    EXPECT_EQ(Pages(), std::make_pair(4, 1));
+    EXPECT_EQ(Pages(), std::make_pair(3, 0));
 }
 
 TEST_F(MainDlgTest, OneItemRunChangesNoLabel) {
@@ -223,8 +224,9 @@ TEST_F(MainDlgTest, OneItemRunChangesNoLabel) {
     EXPECT_FALSE(TempWinePrefix::Exists(CodecFolder() + "/only.dll"));
 }
 
-// Runs that report nothing bring the window back to the status page by detection.
-TEST_F(MainDlgTest, RunWithoutCallsReturnsToStatus) {
+// A restore with nothing to remove has done its work; one whose folder went meanwhile makes
+// no call and says why, on the page by detection.
+TEST_F(MainDlgTest, RestoresWithoutCalls) {
     InstallCodecs(12);
     Open();
     ASSERT_EQ(Page(L"tab_status"), 1);
@@ -232,8 +234,14 @@ TEST_F(MainDlgTest, RunWithoutCallsReturnsToStatus) {
     TempWinePrefix::MakeDirs(CodecFolder());  // empty: nothing to restore
     Click(L"restorebtn");
     EXPECT_EQ(Pages(), std::make_pair(6, 3));
-    EXPECT_TRUE(WaitForPages(2, 0)) << "found but incomplete";
+    EXPECT_TRUE(WaitForPages(7, 4));
     EXPECT_TRUE(WaitForRunsToEnd());
+
+    RemoveCodecFolder();
+    Click(L"rerestorebtn");
+    EXPECT_TRUE(WaitForPages(3, 3)) << "not found";
+    EXPECT_TRUE(WaitForRunsToEnd());
+    EXPECT_EQ(Text(L"restore-progress"), L"还原失败：找不到文件夹 C:\\Users\\Public\\rurez");
 }
 
 TEST_F(MainDlgTest, RepairWithoutPayloadReturnsToStatus) {
@@ -249,8 +257,9 @@ TEST_F(MainDlgTest, RepairWithoutPayloadReturnsToStatus) {
     Open();
     Click(L"repairbtn");
     EXPECT_EQ(Pages(), std::make_pair(4, 1));
-    EXPECT_TRUE(WaitForPages(3, 0));
+    EXPECT_TRUE(WaitForPages(3, 1));
     EXPECT_TRUE(WaitForRunsToEnd());
+    EXPECT_EQ(Text(L"repair-progress"), L"修复失败：程序内的解码器包缺失或已损坏");
     EXPECT_EQ(ReadLastRepairTime(), 0) << "nothing repaired, nothing recorded";
     Close();
     UseModule(&sonvira_executable_resources);
@@ -288,6 +297,130 @@ TEST_F(MainDlgTest, LinksOpenTheSitePages) {
     }
     EXPECT_EQ(Pages(), std::make_pair(3, 0));
     PlatformSetOpener(nullptr);
+}
+
+// Setups in which a repair can't do its work: each ends on the page detection gives, with
+// a line that names the failure, and records no repair.
+TEST_F(MainDlgTest, FailedRepairsSayWhy) {
+    const std::string folder = "C:\\Users\\Public\\rurez";
+    struct Case {
+        const char* what;
+        std::function<void(TempWinePrefix&, std::unique_ptr<ScopedTmpfs>&)> setUp;
+        std::pair<int, int> pages;
+        std::wstring line;  // empty: only its beginning is known (the prefix's path)
+        std::wstring lineStart;
+    };
+    const Case cases[] = {
+        {"no Wine prefix at all",
+         [](TempWinePrefix& p, auto&) { std::filesystem::remove_all(p.Root()); },
+         {3, 1},
+         L"",
+         L"修复失败：找不到 Wine 前缀 /"},
+        {"a prefix holding only drive_c",
+         [](TempWinePrefix& p, auto&) {
+             std::filesystem::remove_all(p.DriveC());
+             TempWinePrefix::MakeDirs(p.DriveC());
+         },
+         {3, 1},
+         L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
+         L""},
+        {"rurez a link",
+         [](TempWinePrefix& p, auto&) {
+             TempWinePrefix::MakeDirs(p.Root() + "/elsewhere");
+             ASSERT_EQ(symlink((p.Root() + "/elsewhere").c_str(),
+                               p.HostPath("users/Public/rurez").c_str()),
+                       0);
+         },
+         {2, 1},
+         L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
+         L""},
+        {"Rpl a file",
+         [](TempWinePrefix& p, auto&) {
+             TempWinePrefix::MakeDirs(p.HostPath("users/Public/rurez"));
+             TempWinePrefix::WriteFile(p.HostPath("users/Public/rurez") + "/Rpl", "x");
+         },
+         {2, 1},
+         L"修复失败：无法写入 Rpl",
+         L""},
+        {"C:\\Users\\Public read-only",
+         [](TempWinePrefix& p, auto& mount) {
+             mount = std::make_unique<ScopedTmpfs>(p.HostPath("users/Public"), "ro");
+         },
+         {3, 1},
+         L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
+         L""},
+        {"a disk that fills up",
+         [](TempWinePrefix& p, auto& mount) {
+             mount = std::make_unique<ScopedTmpfs>(p.HostPath("users/Public"), "size=512k");
+         },
+         {2, 1},
+         L"修复失败：磁盘空间不足",
+         L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempWinePrefix prefix;  // in place of the fixture's, for this case alone
+        std::unique_ptr<ScopedTmpfs> mount;
+        c.setUp(prefix, mount);
+        if (mount && !mount->Mounted()) {
+            std::printf("skipped \"%s\": %s\n", c.what, mount->Reason().c_str());
+            continue;
+        }
+        Open();
+        Click(L"repairbtn");
+        EXPECT_TRUE(WaitForRunsToEnd());
+        EXPECT_TRUE(WaitFor([&] { return Pages() == c.pages; })) << Pages().first;
+        if (!c.line.empty()) {
+            EXPECT_EQ(Text(L"repair-progress"), c.line);
+        } else {
+            EXPECT_EQ(Text(L"repair-progress").rfind(c.lineStart, 0), 0u);
+        }
+        EXPECT_EQ(ReadLastRepairTime(), 0) << "a failed repair records nothing";
+        Close();
+        mount.reset();
+    }
+}
+
+TEST_F(MainDlgTest, RestoreThatLeavesItemsSaysHowMany) {
+    InstallCodecs(12);
+    ASSERT_EQ(::chmod((CodecFolder() + "/Rpl/Codecs/cook.dll").c_str(), 0444), 0);
+    Open();
+    Click(L"restorebtn");
+    EXPECT_TRUE(WaitForRunsToEnd());
+    EXPECT_TRUE(WaitForPages(2, 3)) << "cook.dll alone stays: found, incomplete";
+    EXPECT_EQ(Text(L"restore-progress"), L"还原未完成：3 项未能删除");
+}
+
+// Wine's rule: a prefix that belongs to another user is left alone. Both runs touch
+// nothing there, not even the settings folder, and say why.
+TEST_F(MainDlgTest, APrefixOfAnotherUserIsLeftAlone) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root to give the prefix to another uid";
+    InstallCodecs(12);
+    RemoveSettings();
+    ASSERT_EQ(::chown(prefix_.Root().c_str(), 4242, 4242), 0);
+    const std::wstring line = L"Wine 前缀 " +
+                              std::wstring(prefix_.Root().begin(), prefix_.Root().end()) +
+                              L" 不属于当前用户";
+    Open();
+    ASSERT_EQ(Pages(), std::make_pair(1, 0)) << "detection only reads";
+    Click(L"restorebtn");
+    EXPECT_TRUE(WaitForRunsToEnd());
+    EXPECT_TRUE(WaitForPages(1, 3));
+    EXPECT_EQ(Text(L"restore-progress"), L"还原失败：" + line);
+    EXPECT_EQ(CodecsOnDisk(), 12);
+    ::unlink((CodecFolder() + "/pncrt.dll").c_str());
+    Send(Find(L"restorebtn"));  // still on page 1; the next run is a repair from page 2
+    EXPECT_TRUE(WaitForRunsToEnd());
+    Close();
+    Open();
+    ASSERT_EQ(Page(L"tab_status"), 2);
+    Click(L"reinstallbtn");
+    EXPECT_TRUE(WaitForRunsToEnd());
+    EXPECT_TRUE(WaitForPages(2, 1));
+    EXPECT_EQ(Text(L"repair-progress"), L"修复失败：" + line);
+    EXPECT_EQ(CodecsOnDisk(), 11);
+    EXPECT_FALSE(TempWinePrefix::Exists(SettingsFolder()));
+    ASSERT_EQ(::chown(prefix_.Root().c_str(), 0, 0), 0);
 }
 
 // Closing while a run is under way: the worker stops at its next call, never reaching the

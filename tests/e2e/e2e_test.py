@@ -20,16 +20,19 @@ from PIL import Image, ImageChops, ImageGrab, ImageStat
 
 REPAIR_PREFIX = "正在进行修复：释放"
 RESTORE_PREFIX = "正在进行还原：删除"
-# The payload's entries in archive order; a run shows every one but the last.
-ENTRIES = [
-    "RevavirOdavIV.dll", "pncrt.dll", "Rpl/", "Rpl/Codecs/",
-    "Rpl/Codecs/14_43260.dll", "Rpl/Codecs/28_83260.dll", "Rpl/Codecs/atrc.dll",
-    "Rpl/Codecs/cook.dll", "Rpl/Codecs/dnet3260.dll", "Rpl/Codecs/drv2.dll",
-    "Rpl/Codecs/drvc.dll", "Rpl/Codecs/raac.dll", "Rpl/Codecs/ralf.dll", "Rpl/Codecs/sipr.dll",
-]
-CODECS = [e for e in ENTRIES if not e.endswith("/")]
+# The payload's entries in archive order (set from payload/entries.list); a run shows every
+# one but the last.
+ENTRIES = []
+CODECS = []
 # What a restore names: every item below the folder, relative to it.
-RESTORE_NAMES = [".\\" + e.rstrip("/").replace("/", "\\") for e in ENTRIES]
+RESTORE_NAMES = []
+
+
+def load_entries(path):
+    with open(path, encoding="utf-8") as f:
+        ENTRIES[:] = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    CODECS[:] = [e for e in ENTRIES if not e.endswith("/")]
+    RESTORE_NAMES[:] = [".\\" + e.rstrip("/").replace("/", "\\") for e in ENTRIES]
 
 # Places in the window (client pixels).
 STATUS_AREA = (0, 60, 458, 220)
@@ -116,12 +119,24 @@ def matches(image, refs, name, region):
     return d <= SAME, d
 
 
-def render_references(render_exe, folder):
+# Runs that can't do their work, each on a prefix of its own: what is done to the fresh
+# prefix, the status page the window starts on and ends on (by detection), and the line
+# the run's label shows. {prefix} stands for the prefix's path.
+FAILING_SETUPS = [
+    ("no-prefix", "no Wine prefix at all", 3, "修复失败：找不到 Wine 前缀 {prefix}"),
+    ("rurez-file", "rurez a plain file", 2, "修复失败：无法创建文件夹 C:\\Users\\Public\\rurez"),
+    ("rpl-file", "Rpl a file", 2, "修复失败：无法写入 Rpl"),
+]
+
+
+def render_references(render_exe, folder, failing_prefixes):
     states = [("start", 3, 0, ""), ("restart", 1, 0, ""), ("incomplete", 2, 0, ""),
               ("repair-ready", 4, 1, ""), ("repair-done", 5, 2, ""),
               ("restore-ready", 6, 3, ""), ("restore-done", 7, 4, "")]
     states += [("repair-%d" % i, 4, 1, REPAIR_PREFIX + n) for i, n in enumerate(ENTRIES)]
     states += [("restore-%d" % i, 6, 3, RESTORE_PREFIX + n) for i, n in enumerate(RESTORE_NAMES)]
+    states += [("fail-" + key, page, 1, line.format(prefix=failing_prefixes[key]))
+               for key, _, page, line in FAILING_SETUPS]
     # Last: the day count it sets stays for the states after it.
     states += [("restart-days-1", 1, 0, "1")]
     text = "".join("%s %d %d %s\n" % s for s in states)
@@ -186,17 +201,63 @@ def make_prefix():
     return root
 
 
+def set_up_failing(key, prefix):
+    folder = codec_folder(prefix)
+    if key == "no-prefix":
+        shutil.rmtree(prefix)
+    elif key == "rurez-file":
+        with open(folder, "w") as f:
+            f.write("not a folder")
+    elif key == "rpl-file":
+        os.makedirs(folder)
+        with open(os.path.join(folder, "Rpl"), "w") as f:
+            f.write("not a folder")
+
+
+def failing_runs(args, refs, prefixes, out, log):
+    """A repair that can't do its work ends on the page detection gives, with a line that
+    names the failure, and records no repair."""
+    for key, what, page, _ in FAILING_SETUPS:
+        prefix = prefixes[key]
+        set_up_failing(key, prefix)
+        env = dict(os.environ, WINEPREFIX=prefix, HOME=prefixes["home"])
+        env.pop("SDL_VIDEODRIVER", None)
+        s = Session(args.exe, env, log)
+        s.click(STATUS_BUTTON)
+        name = "fail-" + key
+        deadline = time.monotonic() + 20
+        ok_line = ok_page = False
+        while time.monotonic() < deadline and not (ok_line and ok_page):
+            image = s.shot()
+            ok_line, d_line = matches(image, refs, name, PROGRESS_ROW)
+            ok_page, d_page = matches(image, refs, name, STATUS_AREA)
+            time.sleep(0.1)
+        image.save(os.path.join(out, "06-%s.png" % name))
+        print("%s: line %.2f, page %.2f" % (what, d_line, d_page), flush=True)
+        check(ok_line, "%s: the label does not show its failure line (difference %.2f)" %
+              (what, d_line))
+        check(ok_page, "%s: the window is not on status page %d (difference %.2f)" %
+              (what, page, d_page))
+        check(last_update(prefix) is None, "%s: a failed repair recorded LastUpdate" % what)
+        s.click(CLOSE_BUTTON)
+        check(s.wait_exit(10) == 0, "%s: closebtn did not end the program with 0" % what)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--render", required=True)
+    parser.add_argument("--entries", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
+    load_entries(args.entries)
 
     out = args.out
     shutil.rmtree(out, ignore_errors=True)
     os.makedirs(os.path.join(out, "references"))
-    refs = render_references(args.render, os.path.join(out, "references"))
+    failing = {key: make_prefix() for key, _, _, _ in FAILING_SETUPS}
+    failing["home"] = tempfile.mkdtemp(prefix="sonvira-e2e-home-")
+    refs = render_references(args.render, os.path.join(out, "references"), failing)
 
     prefix = make_prefix()
     env = dict(os.environ, WINEPREFIX=prefix, HOME=prefix)
@@ -296,9 +357,14 @@ def main():
         left = len(codecs_on_disk(prefix))
         check(0 < left < 12, "a repair closed part-way left %d of 12 files" % left)
         check(last_update(prefix) == stamp, "a repair closed part-way changed LastUpdate")
+
+        # 8. Repairs that can't do their work.
+        failing_runs(args, refs, failing, out, log)
     finally:
         log.close()
         shutil.rmtree(prefix, ignore_errors=True)
+        for folder in failing.values():
+            shutil.rmtree(folder, ignore_errors=True)
 
     # A sanitizer report from a worker thread can come while the process is already ending
     # with 0, so the exit codes alone don't show it.
