@@ -80,38 +80,41 @@ const char* ItemProblem(ItemResult result) {
 }
 
 std::string RunMessage(const RunReport& report, const RunOutcome& outcome) {
-    const std::string failedItem =
-        outcome.failedItem >= 0 ? report.items[outcome.failedItem].name : std::string();
     const bool repair = report.kind == RUN_REPAIR;
+    const std::string failed = repair ? "repair failed: " : "restore failed: ";
+    const ItemOutcome* failedItem =
+        outcome.failedItem >= 0 ? &report.items[outcome.failedItem] : nullptr;
+    const std::string count = std::to_string(report.items.size());
     switch (outcome.verdict) {
         case VERDICT_SUCCEEDED:
-            if (repair)
-                return "repaired " + report.folder + ": " + std::to_string(report.items.size()) +
-                       " items written";
-            return report.items.empty()
-                       ? "restored " + report.folder + ": it was already empty"
-                       : "restored " + report.folder + ": " + std::to_string(report.items.size()) +
-                             " items removed";
+            if (repair) return "repaired " + report.folder + ": " + count + " items written";
+            if (report.items.empty()) return "restored " + report.folder + ": it was empty";
+            return "restored " + report.folder + ": " + count + " items removed";
         case VERDICT_NO_DRIVE_C:
             return NoPrefixMessage(report.prefixHostPath);
         case VERDICT_PREFIX_NOT_MINE:
             return ForeignPrefixMessage(report.prefixHostPath);
         case VERDICT_NO_PAYLOAD:
-            return "repair failed: this program carries no readable decoder archive";
+            return failed + "the decoder archive this program carries is missing or damaged";
         case VERDICT_FOLDER_UNUSABLE:
-            return std::string(repair ? "repair" : "restore") + " failed: the folder " +
-                   report.folder + " can't be made or used";
+            return failed + (repair ? "cannot make the folder " : "cannot use the folder ") +
+                   report.folder;
+        case VERDICT_NO_FOLDER:
+            return failed + "there is no folder " + report.folder;
         case VERDICT_ITEM_FAILED:
-            return "repair failed: could not write " + failedItem;
+            return failed +
+                   (failedItem && failedItem->result == ITEM_BAD_ENTRY ? "cannot unpack "
+                                                                       : "cannot write ") +
+                   (failedItem ? failedItem->name : std::string());
         case VERDICT_DISK_FULL:
-            return "repair failed: the disk is full (at " + failedItem + ")";
+            return failed + "the disk is full";
         case VERDICT_NOT_COMPLETE:
-            return "repair failed: every item was written, yet the folder is not complete";
+            return failed + "the decoders are still incomplete afterwards";
         case VERDICT_LEFT_BEHIND:
-        default:
             return "restore incomplete: " + std::to_string(outcome.leftCount) +
                    " items could not be removed from " + report.folder;
     }
+    return failed;
 }
 
 ItemView ViewOf(const ItemOutcome& item) {

@@ -233,9 +233,14 @@ class Runs(CommandTest):
         self.assertEqual(os.listdir(self.prefix.codecs), [".keep"])
 
     def test_restore_of_an_empty_or_missing_folder(self):
+        result = self.sonvira("restore")  # nothing to empty: not a success, and nothing made
+        self.assertEqual(result.returncode, EXIT_FAILED)
+        self.assertIn("no folder " + FOLDER, result.stderr)
+        self.assertFalse(os.path.exists(self.prefix.codecs))
+        os.makedirs(self.prefix.codecs)
         result = self.sonvira("restore")
         self.assertEqual(result.returncode, EXIT_DONE, result.stderr)
-        self.assertFalse(os.path.exists(self.prefix.codecs))
+        self.assertIn("it was empty", result.stdout)
 
     def test_progress_bar_on_a_terminal(self):
         pid, fd = pty.fork()
