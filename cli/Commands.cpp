@@ -13,6 +13,7 @@
 #include "Output.h"
 #include "PrefixCheck.h"
 #include "Settings.h"
+#include "WideUtf8.h"
 
 namespace {
 
@@ -85,11 +86,12 @@ std::string RunMessage(const RunReport& report, const RunOutcome& outcome) {
     const ItemOutcome* failedItem =
         outcome.failedItem >= 0 ? &report.items[outcome.failedItem] : nullptr;
     const std::string count = std::to_string(report.items.size());
+    const std::string folder = AnsiToUtf8(report.folder);
     switch (outcome.verdict) {
         case VERDICT_SUCCEEDED:
-            if (repair) return "repaired " + report.folder + ": " + count + " items written";
-            if (report.items.empty()) return "restored " + report.folder + ": it was empty";
-            return "restored " + report.folder + ": " + count + " items removed";
+            if (repair) return "repaired " + folder + ": " + count + " items written";
+            if (report.items.empty()) return "restored " + folder + ": it was empty";
+            return "restored " + folder + ": " + count + " items removed";
         case VERDICT_NO_DRIVE_C:
             return NoPrefixMessage(report.prefixHostPath);
         case VERDICT_PREFIX_NOT_MINE:
@@ -98,34 +100,34 @@ std::string RunMessage(const RunReport& report, const RunOutcome& outcome) {
             return failed + "the decoder archive this program carries is missing or damaged";
         case VERDICT_FOLDER_UNUSABLE:
             return failed + (repair ? "cannot make the folder " : "cannot use the folder ") +
-                   report.folder;
+                   folder;
         case VERDICT_NO_FOLDER:
-            return failed + "there is no folder " + report.folder;
+            return failed + "there is no folder " + folder;
         case VERDICT_ITEM_FAILED:
             return failed +
                    (failedItem && failedItem->result == ITEM_BAD_ENTRY ? "cannot unpack "
                                                                        : "cannot write ") +
-                   (failedItem ? failedItem->name : std::string());
+                   (failedItem ? AnsiToUtf8(failedItem->name) : std::string());
         case VERDICT_DISK_FULL:
             return failed + "the disk is full";
         case VERDICT_NOT_COMPLETE:
             return failed + "the decoders are still incomplete afterwards";
         case VERDICT_LEFT_BEHIND:
             return "restore incomplete: " + std::to_string(outcome.leftCount) +
-                   " items could not be removed from " + report.folder;
+                   " items could not be removed from " + folder;
     }
     return failed;
 }
 
 ItemView ViewOf(const ItemOutcome& item) {
-    return ItemView{item.name, item.result == ITEM_DONE, ItemProblem(item.result)};
+    return ItemView{AnsiToUtf8(item.name), item.result == ITEM_DONE, ItemProblem(item.result)};
 }
 
 int Status(const std::string& folder, OutputForm form) {
     StatusView view;
     if (!DriveUsable(folder, &view.prefix)) return EXIT_FAILED;
     const DetectionReport report = DetectInstallationReport(folder, OwnPayloadManifest());
-    view.folder = report.result.found ? report.folder : folder;
+    view.folder = AnsiToUtf8(report.result.found ? report.folder : folder);
     view.found = report.result.found;
     view.complete = report.result.complete;
     if (report.result.found) {
@@ -158,7 +160,7 @@ int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form)
 
     RunView view;
     view.prefix = report.prefixHostPath;
-    view.folder = report.folder.empty() ? folder : report.folder;
+    view.folder = AnsiToUtf8(report.folder.empty() ? folder : report.folder);
     view.ok = outcome.Succeeded();
     view.message = RunMessage(report, outcome);
     for (const ItemOutcome& item : report.items) view.items.push_back(ViewOf(item));

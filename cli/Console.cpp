@@ -1,6 +1,7 @@
 #include "Console.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include "windows.h"
 
@@ -11,6 +12,11 @@
 namespace {
 
 #ifdef _WIN32
+UINT g_consoleCodePage = 0;
+
+// The console belongs to the shell the program was started from: it gets its code page back.
+void RestoreCodePage() { SetConsoleOutputCP(g_consoleCodePage); }
+
 bool HasStream(DWORD which) {
     HANDLE handle = GetStdHandle(which);
     return handle != NULL && handle != INVALID_HANDLE_VALUE;
@@ -37,7 +43,10 @@ void OpenConsoleStreams() {
         if (!hasOut) freopen("CONOUT$", "w", stdout);
         if (!hasErr) freopen("CONOUT$", "w", stderr);
     }
-    SetConsoleOutputCP(CP_UTF8);
+    // The text is UTF-8; a console shows it as such only in that code page.
+    g_consoleCodePage = GetConsoleOutputCP();
+    if (g_consoleCodePage != 0 && g_consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
+        atexit(RestoreCodePage);
 #endif
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "windows.h"
+
 namespace {
 
 void Append(std::string& out, uint32_t c) {
@@ -75,4 +77,14 @@ std::wstring Utf8ToWide(const std::string& text) {
         i += length;
     }
     return out;
+}
+
+std::string AnsiToUtf8(const std::string& text) {
+    if (text.empty()) return text;
+    const int length = static_cast<int>(text.size());
+    const int count = MultiByteToWideChar(CP_ACP, 0, text.data(), length, nullptr, 0);
+    if (count <= 0) return text;
+    std::wstring wide(count, L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text.data(), length, &wide[0], count);
+    return WideToUtf8(wide);
 }

@@ -8,3 +8,6 @@
 
 std::string WideToUtf8(const std::wstring& text);
 std::wstring Utf8ToWide(const std::string& text);
+// A narrow string of the program (paths and item names, in the ANSI code page) as UTF-8;
+// bytes the code page doesn't know become U+FFFD.
+std::string AnsiToUtf8(const std::string& text);

@@ -225,11 +225,13 @@ class Runs(CommandTest):
     def test_restore_keeps_dot_folders_and_takes_strangers(self):
         self.install_payload()
         os.makedirs(os.path.join(self.prefix.codecs, ".keep"))
-        with open(os.path.join(self.prefix.codecs, "notes.txt"), "w") as f:
+        with open(os.path.join(self.prefix.codecs, "笔记.txt"), "w") as f:
             f.write("mine")
         code, report = self.json_of("restore")
         self.assertEqual(code, EXIT_DONE)
         self.assertEqual(len(report["items"]), 15)
+        # Names reach the output as UTF-8, whatever code page the program keeps them in.
+        self.assertIn({"name": ".\\笔记.txt", "result": "removed"}, report["items"])
         self.assertEqual(os.listdir(self.prefix.codecs), [".keep"])
 
     def test_restore_of_an_empty_or_missing_folder(self):
