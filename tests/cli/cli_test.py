@@ -278,6 +278,18 @@ class Prefixes(CommandTest):
         self.assertFalse(os.path.exists(os.path.join(self.work, "nowhere")))
         self.assertEqual(os.listdir(self.home), [])
 
+    @unittest.skipUnless(os.geteuid() == 0, "making another user's prefix needs root")
+    def test_prefix_of_another_user(self):
+        for root, dirs, files in os.walk(self.prefix.root):
+            for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                os.lchown(name, 65534, 65534)
+        for command in ["status", "repair", "restore"]:
+            result = self.sonvira(command)
+            self.assertEqual(result.returncode, EXIT_FAILED, command)
+            self.assertIn("belongs to another user", result.stderr)
+        self.assertFalse(os.path.exists(self.prefix.codecs))
+        self.assertFalse(os.path.exists(os.path.dirname(self.prefix.settings)))
+
     def test_option_wins_over_the_variable(self):
         other = Prefix(self.work, "other")
         env = dict(self.env, WINEPREFIX=other.root)
