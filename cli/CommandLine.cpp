@@ -1,6 +1,6 @@
 #include "CommandLine.h"
 
-#include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 

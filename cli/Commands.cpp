@@ -29,9 +29,10 @@ std::string CodecFolder() {
 }
 
 std::string NoPrefixMessage(const std::string& prefix) {
+    if (prefix.empty()) return "drive C: is not there";  // Windows: no prefix to name
     return "there is no Wine prefix at " + prefix +
-           " (it has no drive_c folder); make one with 'WINEPREFIX=" + prefix +
-           " wineboot', or name another with --prefix";
+           " (it has no drive_c folder); make one with 'WINEPREFIX=\"" + prefix +
+           "\" wineboot', or name another with --prefix";
 }
 
 std::string ForeignPrefixMessage(const std::string& prefix) {
