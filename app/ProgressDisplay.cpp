@@ -79,7 +79,8 @@ void CMainDlg::StartRun(StatusPage statusPage, ProgressPage progressPage, Operat
         --runsUnderWay;
         run.reset();
         ShowStatus();
-        ShowFailure(operatorType, RunNotStartedLine(static_cast<RunKind>(operatorType)));
+        ShowFailure(operatorType,
+                    RunNotStartedLine(operatorType == OPERATOR_REPAIR ? RUN_REPAIR : RUN_RESTORE));
     }
 }
 

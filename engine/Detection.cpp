@@ -91,11 +91,11 @@ DetectionReport DetectInstallationReport(std::string preferredFolder,
                                          const PayloadManifest& payload) {
     DetectionReport report{
         DetectionResult{false, false}, FirstExistingCandidate(preferredFolder), {}};
-    if (report.folder.empty()) return report;
-    report.result.found = true;
-    bool complete = true;
+    report.result.found = !report.folder.empty();
+    bool complete = report.result.found;
     for (const std::string& file : DecoderFileNames()) {
-        const DecoderState state = CheckDecoder(report.folder, file, payload);
+        const DecoderState state =
+            report.result.found ? CheckDecoder(report.folder, file, payload) : DECODER_MISSING;
         complete = complete && state == DECODER_OK;
         report.decoders.push_back(DecoderCheck{file, state});
     }

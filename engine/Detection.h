@@ -29,7 +29,8 @@ struct DecoderCheck {
 struct DetectionReport {
     DetectionResult result;
     std::string folder;                  // the candidate judged; empty when none exists
-    std::vector<DecoderCheck> decoders;  // all twelve, in check order; empty when not found
+    std::vector<DecoderCheck> decoders;  // all twelve, in check order (all missing when no
+                                         // candidate exists)
 };
 
 // The candidates, in order: preferredFolder (an empty one counts as missing), then

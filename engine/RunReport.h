@@ -50,8 +50,8 @@ struct RunReport {
     RunKind kind = RUN_REPAIR;
     RunStop stop = RUN_ALL_ITEMS;
     std::string folder;              // the folder the run worked on
-    std::string prefixHostPath;      // drive C:'s prefix on the host, when known; for the
-                                     // messages of RUN_NO_DRIVE_C and RUN_PREFIX_NOT_MINE
+    std::string prefixHostPath;      // drive C:'s prefix on the host (its own bytes, UTF-8),
+                                     // when known; for RUN_NO_DRIVE_C, RUN_PREFIX_NOT_MINE
     std::vector<ItemOutcome> items;  // in the order handled
     int leftBehind = 0;              // restore: items still below the folder afterwards
                                      // (folders whose names start with "." aside)

@@ -1,11 +1,13 @@
 // Drive types and free space.
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 
 #include <cctype>
 
 #include "host_path.h"
+#include "unique_fd.h"
 #include "windows.h"
 
 using namespace platform;
@@ -20,8 +22,9 @@ bool IsFolder(const std::string& path) {
 }  // namespace
 
 UINT GetDriveTypeA(LPCSTR rootPathName) {
-    // No root given: the current drive, which is Z:.
-    if (!rootPathName || rootPathName[0] == '\0') return DRIVE_FIXED;
+    // No root given: the current drive, which is Z:. An empty one names nothing.
+    if (!rootPathName) return DRIVE_FIXED;
+    if (rootPathName[0] == '\0') return DRIVE_NO_ROOT_DIR;
     const char drive = static_cast<char>(toupper(static_cast<unsigned char>(rootPathName[0])));
     const char* rest = rootPathName + 1;
     // Only a bare drive root names a drive: "C:\" (or "C:", "C:/").
@@ -46,10 +49,12 @@ BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailabl
         result = fstatvfs(at.folder.get(), &fs);
     } else {
         if (!at.exists || !S_ISDIR(at.st.st_mode)) {
-            SetLastError(at.exists ? ERROR_DIRECTORY : ERROR_PATH_NOT_FOUND);
+            SetLastError(at.exists ? ERROR_DIRECTORY : ERROR_FILE_NOT_FOUND);
             return FALSE;
         }
-        result = statvfs(at.hostPath.c_str(), &fs);
+        UniqueFd folder(
+            openat(at.folder.get(), at.name.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+        result = folder.valid() ? fstatvfs(folder.get(), &fs) : -1;
     }
     if (result != 0) {
         SetLastError(ErrorFromErrno(errno));

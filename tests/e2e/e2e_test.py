@@ -127,6 +127,11 @@ FAILING_SETUPS = [
     ("rurez-file", "rurez a plain file", 2, "修复失败：无法创建文件夹 C:\\Users\\Public\\rurez"),
     ("rpl-file", "Rpl a file", 2, "修复失败：无法写入 Rpl"),
 ]
+# Wine's rule, which Sonvira follows: a prefix that belongs to another user is left alone.
+# Giving it away needs root (as here and in CI).
+if os.geteuid() == 0:
+    FAILING_SETUPS.append(("not-mine", "a prefix of another user", 3,
+                           "修复失败：Wine 前缀 {prefix} 不属于当前用户"))
 
 
 def render_references(render_exe, folder, failing_prefixes):
@@ -212,6 +217,13 @@ def set_up_failing(key, prefix):
         os.makedirs(folder)
         with open(os.path.join(folder, "Rpl"), "w") as f:
             f.write("not a folder")
+    elif key == "not-mine":
+        os.chown(prefix, 4242, 4242)
+
+
+def tree(folder):
+    return sorted(os.path.join(root, name) for root, dirs, files in os.walk(folder)
+                  for name in dirs + files)
 
 
 def failing_runs(args, refs, prefixes, out, log):
@@ -220,6 +232,7 @@ def failing_runs(args, refs, prefixes, out, log):
     for key, what, page, _ in FAILING_SETUPS:
         prefix = prefixes[key]
         set_up_failing(key, prefix)
+        before = tree(prefix)
         env = dict(os.environ, WINEPREFIX=prefix, HOME=prefixes["home"])
         env.pop("SDL_VIDEODRIVER", None)
         s = Session(args.exe, env, log)
@@ -239,6 +252,8 @@ def failing_runs(args, refs, prefixes, out, log):
         check(ok_page, "%s: the window is not on status page %d (difference %.2f)" %
               (what, page, d_page))
         check(last_update(prefix) is None, "%s: a failed repair recorded LastUpdate" % what)
+        if key == "not-mine":
+            check(tree(prefix) == before, "%s: something was made in the prefix" % what)
         s.click(CLOSE_BUTTON)
         check(s.wait_exit(10) == 0, "%s: closebtn did not end the program with 0" % what)
 

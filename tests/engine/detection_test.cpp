@@ -76,6 +76,17 @@ TEST(DetectionTest, JudgesOnlyTheFirstExistingCandidate) {
         DetectionResult result = DetectInstallation(c.preferredFolder);
         EXPECT_EQ(result.found, c.found);
         EXPECT_EQ(result.complete, c.complete);
+
+        const DetectionReport report =
+            DetectInstallationReport(c.preferredFolder, OwnPayloadManifest());
+        EXPECT_EQ(report.result.found, c.found);
+        EXPECT_EQ(report.result.complete, c.complete);
+        ASSERT_EQ(report.decoders.size(), 12u);
+        for (const DecoderCheck& check : report.decoders) {
+            if (c.complete || !c.found) {
+                EXPECT_EQ(check.state, c.complete ? DECODER_OK : DECODER_MISSING) << check.file;
+            }
+        }
     }
 }
 

@@ -7,25 +7,32 @@ deterministic bytes that compress about as well as native code does (runs of rep
 "instructions" mixed with noise). Running the script again gives the same bytes.
 
     tools/payload/make_placeholders.py [OUTPUT_FOLDER]   (default: payload/files)
+
+The names are those of payload/entries.list; only their sizes are kept here.
 """
 import os
 import sys
 
-# Relative path and size in bytes; several are well above the reader's 16 KiB buffer.
-FILES = [
-    ("RevavirOdavIV.dll", 176 * 1024 + 312),
-    ("pncrt.dll", 272 * 1024 + 96),
-    ("Rpl/Codecs/14_43260.dll", 24 * 1024 + 1000),
-    ("Rpl/Codecs/28_83260.dll", 41 * 1024 + 512),
-    ("Rpl/Codecs/atrc.dll", 68 * 1024 + 200),
-    ("Rpl/Codecs/cook.dll", 104 * 1024 + 4),
-    ("Rpl/Codecs/dnet3260.dll", 28 * 1024 + 720),
-    ("Rpl/Codecs/drv2.dll", 212 * 1024 + 60),
-    ("Rpl/Codecs/drvc.dll", 296 * 1024 + 128),
-    ("Rpl/Codecs/raac.dll", 132 * 1024 + 888),
-    ("Rpl/Codecs/ralf.dll", 36 * 1024 + 16),
-    ("Rpl/Codecs/sipr.dll", 88 * 1024 + 444),
+HERE = os.path.dirname(os.path.abspath(__file__))
+ENTRY_LIST = os.path.join(HERE, "..", "..", "payload", "entries.list")
+
+# The size in bytes of each decoder file of payload/entries.list, in its order (the names
+# are that list's); several are well above the reader's 16 KiB buffer.
+SIZES = [
+    176 * 1024 + 312, 272 * 1024 + 96, 24 * 1024 + 1000, 41 * 1024 + 512, 68 * 1024 + 200,
+    104 * 1024 + 4, 28 * 1024 + 720, 212 * 1024 + 60, 296 * 1024 + 128, 132 * 1024 + 888,
+    36 * 1024 + 16, 88 * 1024 + 444,
 ]
+
+
+def decoder_files():
+    with open(ENTRY_LIST, encoding="ascii") as f:
+        entries = [line.strip() for line in f if line.strip() and not line.startswith("#")]
+    files = [e for e in entries if not e.endswith("/")]
+    if len(files) != len(SIZES):
+        sys.exit("make_placeholders: %s lists %d files, SIZES has %d" %
+                 (ENTRY_LIST, len(files), len(SIZES)))
+    return list(zip(files, SIZES))
 
 
 class Xorshift32:
@@ -67,9 +74,8 @@ def placeholder(name, size):
 
 
 def main():
-    here = os.path.dirname(os.path.abspath(__file__))
-    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "..", "..", "payload", "files")
-    for name, size in FILES:
+    target = sys.argv[1] if len(sys.argv) > 1 else os.path.join(HERE, "..", "..", "payload", "files")
+    for name, size in decoder_files():
         path = os.path.join(target, *name.split("/"))
         os.makedirs(os.path.dirname(path), exist_ok=True)
         with open(path, "wb") as f:
