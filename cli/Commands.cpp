@@ -6,7 +6,6 @@
 #include <ctime>
 
 #include "Console.h"
-#include "DecoderFiles.h"
 #include "Detection.h"
 #include "ExitCodes.h"
 #include "Helper.h"
@@ -131,13 +130,8 @@ int Status(const std::string& folder, OutputForm form) {
     view.folder = AnsiToUtf8(report.result.found ? report.folder : folder);
     view.found = report.result.found;
     view.complete = report.result.complete;
-    if (report.result.found) {
-        for (const DecoderCheck& check : report.decoders)
-            view.files.push_back(FileView{check.file, StateWord(check.state)});
-    } else {
-        for (const std::string& file : DecoderFileNames())
-            view.files.push_back(FileView{file, "missing"});
-    }
+    for (const DecoderCheck& check : report.decoders)
+        view.files.push_back(FileView{check.file, StateWord(check.state)});
     view.lastRepair = ReadLastRepairTime();
     ShowStatus(view, form);
     if (!view.found) return EXIT_NOT_FOUND;
