@@ -3,6 +3,7 @@
 
 #include "windows.h"
 #include "MainDlg.h"
+#include "CommandLine.h"
 
 namespace {
 
@@ -18,6 +19,10 @@ constexpr int kNoWindowExitCode = 1;
 }  // namespace
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
+    // A command runs and ends here, before anything of the window starts.
+    int commandExitCode = 0;
+    if (!HandleCommandLine(instance, &commandExitCode)) return commandExitCode;
+
     CPaintManagerUI::SetInstance(instance);
 
     if (FAILED(CoInitialize(NULL))) return 0;
@@ -31,6 +36,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     if (window->Create(NULL, L"Sonvira", kMainWindowStyle, kMainWindowExStyle, 0, 0, 570, 380) ==
         NULL) {
         // Without a window the message loop would wait for ever.
+        ReportNoWindow();
         delete window;
         CoUninitialize();
         return kNoWindowExitCode;

@@ -197,6 +197,27 @@ BOOL GetDiskFreeSpaceExA(LPCSTR directoryName, PULARGE_INTEGER freeBytesAvailabl
                          PULARGE_INTEGER totalNumberOfBytes, PULARGE_INTEGER totalNumberOfFreeBytes);
 
 // ---------------------------------------------------------------------------------------
+// The process: its command line, local memory, and the standard streams
+typedef void* HLOCAL;
+#define LMEM_FIXED 0x0000
+#define LMEM_ZEROINIT 0x0040
+
+// The whole command line, program name first, quoted so that CommandLineToArgvW splits it
+// into main's arguments again.
+LPWSTR GetCommandLineW();
+HLOCAL LocalAlloc(UINT flags, size_t bytes);
+HLOCAL LocalFree(HLOCAL memory);
+
+#define STD_INPUT_HANDLE ((DWORD)-10)
+#define STD_OUTPUT_HANDLE ((DWORD)-11)
+#define STD_ERROR_HANDLE ((DWORD)-12)
+
+HANDLE GetStdHandle(DWORD stdHandle);
+// Succeeds only for a stream that is a terminal; a file or a pipe gives
+// ERROR_INVALID_HANDLE, as a redirected handle does on Windows.
+BOOL GetConsoleMode(HANDLE console, LPDWORD mode);
+
+// ---------------------------------------------------------------------------------------
 // Profile (INI) files
 DWORD GetPrivateProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultValue,
                                LPSTR returnedString, DWORD size, LPCSTR fileName);

@@ -1,0 +1,17 @@
+// The program's command line:
+//   sonvira [--prefix DIR]                       the window
+//   sonvira status|repair|restore [--prefix DIR] [--json]
+//   sonvira --help | --version
+// The commands need no display and start no window toolkit.
+#pragma once
+
+#include "windows.h"
+
+// Reads the process's command line (GetCommandLineW). Returns true when it asks for the
+// window, with the Wine prefix it names already in use; otherwise it has run the command,
+// printed help, the version or a usage error, and returns false with the exit code.
+bool HandleCommandLine(HMODULE module, int* exitCode);
+
+// Says on standard error, in one line, that the window couldn't be opened and that the
+// commands work without a display.
+void ReportNoWindow();

@@ -1,0 +1,173 @@
+// Each command checks drive C: first: on a missing or foreign prefix it says so and ends
+// with 1, having touched nothing. A repair and a restore run on this thread with no pause
+// between items; a repair that succeeded records its time as the window's does.
+#include "Commands.h"
+
+#include <ctime>
+
+#include "Console.h"
+#include "Detection.h"
+#include "ExitCodes.h"
+#include "Helper.h"
+#include "Output.h"
+#include "PrefixCheck.h"
+#include "Settings.h"
+#include "WideUtf8.h"
+
+namespace {
+
+const char* const kFolderSinceVista = "C:\\Users\\Public\\rurez";
+const char* const kFolderBeforeVista = "C:\\Documents and Settings\\All Users\\rurez";
+
+// The same folder the window works on.
+std::string CodecFolder() {
+    OSVERSIONINFOA version = {};
+    version.dwOSVersionInfoSize = sizeof(version);
+    if (!GetVersionExA(&version)) version.dwMajorVersion = 0;
+    return version.dwMajorVersion >= 6 ? kFolderSinceVista : kFolderBeforeVista;
+}
+
+std::string NoPrefixMessage(const std::string& prefix) {
+    if (prefix.empty()) return "drive C: is not there";  // Windows: no prefix to name
+    return "there is no Wine prefix at " + prefix +
+           " (it has no drive_c folder); make one with 'WINEPREFIX=\"" + prefix +
+           "\" wineboot', or name another with --prefix";
+}
+
+std::string ForeignPrefixMessage(const std::string& prefix) {
+    return "the Wine prefix " + prefix +
+           " belongs to another user; Sonvira works only on prefixes of its own user";
+}
+
+// False, with the message on standard error, when the folder's drive can't be used.
+bool DriveUsable(const std::string& folder, std::string* prefix) {
+    switch (CheckDriveC(folder, prefix)) {
+        case RUN_NO_DRIVE_C:
+            WriteErr("sonvira: " + NoPrefixMessage(*prefix) + "\n");
+            return false;
+        case RUN_PREFIX_NOT_MINE:
+            WriteErr("sonvira: " + ForeignPrefixMessage(*prefix) + "\n");
+            return false;
+        default:
+            return true;
+    }
+}
+
+const char* StateWord(DecoderState state) {
+    switch (state) {
+        case DECODER_OK:
+            return "ok";
+        case DECODER_MISSING:
+            return "missing";
+        default:
+            return "damaged";
+    }
+}
+
+const char* ItemProblem(ItemResult result) {
+    switch (result) {
+        case ITEM_DONE:
+            return "";
+        case ITEM_DISK_FULL:
+            return "the disk is full";
+        case ITEM_BAD_ENTRY:
+            return "its entry in the archive is damaged";
+        case ITEM_NOT_DELETED:
+            return "it could not be removed";
+        case ITEM_NOT_WRITTEN:
+        default:
+            return "it could not be written";
+    }
+}
+
+std::string RunMessage(const RunReport& report, const RunOutcome& outcome) {
+    const bool repair = report.kind == RUN_REPAIR;
+    const std::string failed = repair ? "repair failed: " : "restore failed: ";
+    const ItemOutcome* failedItem =
+        outcome.failedItem >= 0 ? &report.items[outcome.failedItem] : nullptr;
+    const std::string count = std::to_string(report.items.size());
+    const std::string folder = AnsiToUtf8(report.folder);
+    switch (outcome.verdict) {
+        case VERDICT_SUCCEEDED:
+            if (repair) return "repaired " + folder + ": " + count + " items written";
+            if (report.items.empty()) return "restored " + folder + ": it was empty";
+            return "restored " + folder + ": " + count + " items removed";
+        case VERDICT_NO_DRIVE_C:
+            return NoPrefixMessage(report.prefixHostPath);
+        case VERDICT_PREFIX_NOT_MINE:
+            return ForeignPrefixMessage(report.prefixHostPath);
+        case VERDICT_NO_PAYLOAD:
+            return failed + "the decoder archive this program carries is missing or damaged";
+        case VERDICT_FOLDER_UNUSABLE:
+            return failed + (repair ? "cannot make the folder " : "cannot use the folder ") +
+                   folder;
+        case VERDICT_NO_FOLDER:
+            return failed + "there is no folder " + folder;
+        case VERDICT_ITEM_FAILED:
+            return failed +
+                   (failedItem && failedItem->result == ITEM_BAD_ENTRY ? "cannot unpack "
+                                                                       : "cannot write ") +
+                   (failedItem ? AnsiToUtf8(failedItem->name) : std::string());
+        case VERDICT_DISK_FULL:
+            return failed + "the disk is full";
+        case VERDICT_NOT_COMPLETE:
+            return failed + "the decoders are still incomplete afterwards";
+        case VERDICT_LEFT_BEHIND:
+            return "restore incomplete: " + std::to_string(outcome.leftCount) +
+                   " items could not be removed from " + folder;
+    }
+    return failed;
+}
+
+ItemView ViewOf(const ItemOutcome& item) {
+    return ItemView{AnsiToUtf8(item.name), item.result == ITEM_DONE, ItemProblem(item.result)};
+}
+
+int Status(const std::string& folder, OutputForm form) {
+    StatusView view;
+    if (!DriveUsable(folder, &view.prefix)) return EXIT_FAILED;
+    const DetectionReport report = DetectInstallationReport(folder, OwnPayloadManifest());
+    view.folder = AnsiToUtf8(report.result.found ? report.folder : folder);
+    view.found = report.result.found;
+    view.complete = report.result.complete;
+    for (const DecoderCheck& check : report.decoders)
+        view.files.push_back(FileView{check.file, StateWord(check.state)});
+    view.lastRepair = ReadLastRepairTime();
+    ShowStatus(view, form);
+    if (!view.found) return EXIT_NOT_FOUND;
+    return view.complete ? EXIT_DONE : EXIT_INCOMPLETE;
+}
+
+int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form) {
+    std::string prefix;
+    if (!DriveUsable(folder, &prefix)) return EXIT_FAILED;
+    std::unique_ptr<RunDisplay> display = repair ? MakeRunDisplay(form, "written", "failed")
+                                                 : MakeRunDisplay(form, "removed", "left");
+    const CHelper engine(module);
+    auto onItem = [&display](const ItemOutcome& item) {
+        display->Item(item.current, item.total, ViewOf(item));
+    };
+    const RunReport report = repair ? engine.RepairWithOutcomes(folder, onItem)
+                                    : engine.RestoreWithOutcomes(folder, onItem);
+    const RunOutcome outcome = JudgeRun(report, DetectInstallation(folder));
+    if (repair && outcome.Succeeded())
+        WriteTimeSetting("LastUpdate", static_cast<int64_t>(std::time(nullptr)));
+
+    RunView view;
+    view.prefix = report.prefixHostPath;
+    view.folder = AnsiToUtf8(report.folder.empty() ? folder : report.folder);
+    view.ok = outcome.Succeeded();
+    view.message = RunMessage(report, outcome);
+    for (const ItemOutcome& item : report.items) view.items.push_back(ViewOf(item));
+    display->Finish(view);
+    return view.ok ? EXIT_DONE : EXIT_FAILED;
+}
+
+}  // namespace
+
+int RunCommand(HMODULE module, const std::string& command, bool json) {
+    const std::string folder = CodecFolder();
+    const OutputForm form = ChooseOutputForm(json);
+    if (command == "status") return Status(folder, form);
+    return Run(module, command == "repair", folder, form);
+}

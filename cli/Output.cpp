@@ -1,0 +1,162 @@
+#include "Output.h"
+
+#include <algorithm>
+#include <ctime>
+
+#include <nlohmann/json.hpp>
+
+#include "Console.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+void PrintJson(const Json& value) {
+    // Names that aren't valid UTF-8 are shown with U+FFFD rather than stop the output.
+    WriteOut(value.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
+}
+
+Json TextOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
+
+std::string UtcTime(int64_t seconds) {
+    const std::time_t time = static_cast<std::time_t>(seconds);
+    const std::tm* utc = std::gmtime(&time);
+    char text[32];
+    if (!utc || !std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc)) return "";
+    return text;
+}
+
+std::string Padded(std::string word, size_t width) {
+    if (word.size() < width) word.append(width - word.size(), ' ');
+    return word;
+}
+
+std::string ItemLine(const ItemView& item, const char* doneWord, const char* failedWord) {
+    constexpr size_t kWordWidth = 12;
+    std::string line = Padded(item.done ? doneWord : failedWord, kWordWidth) + item.name;
+    if (!item.done && !item.problem.empty()) line += ": " + item.problem;
+    return line + "\n";
+}
+
+// Every item as a line; the run's end as a line on standard output, or, when it failed, on
+// standard error.
+class LineDisplay : public RunDisplay {
+public:
+    LineDisplay(const char* doneWord, const char* failedWord)
+        : doneWord_(doneWord), failedWord_(failedWord) {}
+    void Item(int, int, const ItemView& item) override {
+        WriteOut(ItemLine(item, doneWord_, failedWord_));
+    }
+    void Finish(const RunView& outcome) override {
+        if (outcome.ok)
+            WriteOut(outcome.message + "\n");
+        else
+            WriteErr("sonvira: " + outcome.message + "\n");
+    }
+
+protected:
+    const char* doneWord_;
+    const char* failedWord_;
+};
+
+// One line redrawn in place: a bar, the count and the item's name. Items that failed stay
+// as lines above it.
+class BarDisplay : public LineDisplay {
+public:
+    using LineDisplay::LineDisplay;
+    void Item(int current, int total, const ItemView& item) override {
+        if (!item.done) {
+            Clear();
+            WriteOut(ItemLine(item, doneWord_, failedWord_));
+        }
+        constexpr int kBarWidth = 30;
+        const int filled = total > 0 ? kBarWidth * current / total : kBarWidth;
+        std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') +
+                           "] " + std::to_string(current) + "/" + std::to_string(total) + " " +
+                           item.name;
+        if (line.size() > kLineWidth) line.resize(kLineWidth);
+        WriteOut("\r" + Padded(line, kLineWidth));
+        drawn_ = true;
+    }
+    void Finish(const RunView& outcome) override {
+        Clear();
+        LineDisplay::Finish(outcome);
+    }
+
+private:
+    static constexpr size_t kLineWidth = 79;  // fits an 80-column terminal without wrapping
+    void Clear() {
+        if (drawn_) WriteOut("\r" + std::string(kLineWidth, ' ') + "\r");
+        drawn_ = false;
+    }
+    bool drawn_ = false;
+};
+
+// Nothing until the end, then one object.
+class JsonDisplay : public RunDisplay {
+public:
+    JsonDisplay(const char* doneWord, const char* failedWord)
+        : doneWord_(doneWord), failedWord_(failedWord) {}
+    void Item(int, int, const ItemView&) override {}
+    void Finish(const RunView& outcome) override {
+        Json items = Json::array();
+        for (const ItemView& item : outcome.items) {
+            Json entry = {{"name", item.name}, {"result", item.done ? doneWord_ : failedWord_}};
+            if (!item.done) entry["error"] = TextOrNull(item.problem);
+            items.push_back(std::move(entry));
+        }
+        PrintJson({{"ok", outcome.ok},
+                   {"prefix", TextOrNull(outcome.prefix)},
+                   {"folder", outcome.folder},
+                   {"message", outcome.message},
+                   {"items", std::move(items)}});
+    }
+
+private:
+    const char* doneWord_;
+    const char* failedWord_;
+};
+
+}  // namespace
+
+OutputForm ChooseOutputForm(bool json) {
+    if (json) return OutputForm::kJson;
+    return OutputIsTerminal() ? OutputForm::kBar : OutputForm::kLines;
+}
+
+void ShowStatus(const StatusView& status, OutputForm form) {
+    const std::string lastRepair = status.lastRepair != 0 ? UtcTime(status.lastRepair) : "";
+    if (form == OutputForm::kJson) {
+        Json files = Json::object();
+        for (const FileView& verdict : status.files) files[verdict.file] = verdict.state;
+        PrintJson({{"prefix", TextOrNull(status.prefix)},
+                   {"folder", status.folder},
+                   {"found", status.found},
+                   {"complete", status.complete},
+                   {"files", std::move(files)},
+                   {"last_repair", TextOrNull(lastRepair)}});
+        return;
+    }
+    std::string text;
+    for (const FileView& verdict : status.files)
+        text += Padded(verdict.state, 9) + verdict.file + "\n";
+    const char* verdict = !status.found ? "not found" : status.complete ? "complete" : "incomplete";
+    text += std::string(verdict) + ": " + status.folder;
+    if (!status.prefix.empty()) text += " in the Wine prefix " + status.prefix;
+    text +=
+        "\nlast repair: " + (lastRepair.empty() ? std::string("none recorded") : lastRepair) + "\n";
+    WriteOut(text);
+}
+
+std::unique_ptr<RunDisplay> MakeRunDisplay(OutputForm form, const char* doneWord,
+                                           const char* failedWord) {
+    switch (form) {
+        case OutputForm::kJson:
+            return std::make_unique<JsonDisplay>(doneWord, failedWord);
+        case OutputForm::kBar:
+            return std::make_unique<BarDisplay>(doneWord, failedWord);
+        case OutputForm::kLines:
+        default:
+            return std::make_unique<LineDisplay>(doneWord, failedWord);
+    }
+}

@@ -1,0 +1,365 @@
+#!/usr/bin/python3
+"""The real executable's commands on temporary Wine prefixes: exit codes, lines, the
+progress bar on a terminal, JSON, the files a repair and a restore leave, the settings a
+repair records, a missing prefix, usage errors and the start without a display.
+
+    cli_test.py --exe build/app/sonvira --payload-files payload/files --version-file ...
+"""
+
+import argparse
+import json
+import os
+import pty
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+ARGS = None
+LOGIN = "tester"
+DECODERS = [
+    "RevavirOdavIV.dll", "pncrt.dll", "Rpl/Codecs/14_43260.dll", "Rpl/Codecs/28_83260.dll",
+    "Rpl/Codecs/atrc.dll", "Rpl/Codecs/cook.dll", "Rpl/Codecs/dnet3260.dll",
+    "Rpl/Codecs/drv2.dll", "Rpl/Codecs/drvc.dll", "Rpl/Codecs/raac.dll",
+    "Rpl/Codecs/ralf.dll", "Rpl/Codecs/sipr.dll",
+]
+FOLDER = "C:\\Users\\Public\\rurez"
+EXIT_DONE, EXIT_FAILED, EXIT_USAGE, EXIT_INCOMPLETE, EXIT_NOT_FOUND = 0, 1, 2, 3, 4
+
+
+def tree(folder):
+    """Every entry below folder: relative path -> ("dir",) or ("file", bytes, mtime)."""
+    out = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, folder)
+            if os.path.isdir(path):
+                out[rel] = ("dir",)
+            else:
+                with open(path, "rb") as f:
+                    out[rel] = ("file", f.read(), int(os.lstat(path).st_mtime))
+    return out
+
+
+class Prefix:
+    """A folder laid out as a new Wine prefix is, as far as Sonvira looks."""
+
+    def __init__(self, parent, name="prefix"):
+        self.root = os.path.join(parent, name)
+        for folder in ["users/Public", "users/%s/AppData/Local" % LOGIN,
+                       "Program Files/Common Files", "Program Files (x86)/Common Files"]:
+            os.makedirs(os.path.join(self.root, "drive_c", folder))
+
+    def path(self, below_drive_c):
+        return os.path.join(self.root, "drive_c", below_drive_c)
+
+    @property
+    def codecs(self):
+        return self.path("users/Public/rurez")
+
+    @property
+    def settings(self):
+        return self.path("users/%s/AppData/Local/sonvira/config" % LOGIN)
+
+    def last_update(self):
+        if not os.path.exists(self.settings):
+            return None
+        with open(self.settings, encoding="latin-1") as f:
+            for line in f:
+                if line.startswith("LastUpdate="):
+                    return int(line.split("=", 1)[1])
+        return None
+
+
+class CommandTest(unittest.TestCase):
+    def setUp(self):
+        self.work = tempfile.mkdtemp(prefix="sonvira-cli-")
+        self.addCleanup(shutil.rmtree, self.work, True)
+        self.home = os.path.join(self.work, "home")
+        os.mkdir(self.home)
+        self.prefix = Prefix(self.work)
+        # No display, no ~/.wine of the developer's: HOME is a fresh folder.
+        self.env = {k: v for k, v in os.environ.items()
+                    if k not in ("DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "WINEPREFIX")}
+        self.env.update(HOME=self.home, USER=LOGIN)
+
+    def run_exe(self, *args, env=None, cwd=None, timeout=60):
+        return subprocess.run([ARGS.exe, *args], env=env or self.env, cwd=cwd or self.work,
+                              capture_output=True, text=True, timeout=timeout)
+
+    def sonvira(self, command, *args):
+        return self.run_exe(command, "--prefix", self.prefix.root, *args)
+
+    def json_of(self, command, *args):
+        result = self.sonvira(command, "--json", *args)
+        return result.returncode, json.loads(result.stdout)
+
+    def install_payload(self):
+        shutil.copytree(ARGS.payload_files, self.prefix.codecs)
+
+
+class Status(CommandTest):
+    def test_not_found(self):
+        code, report = self.json_of("status")
+        self.assertEqual(code, EXIT_NOT_FOUND)
+        self.assertEqual(report, {
+            "prefix": self.prefix.root, "folder": FOLDER, "found": False, "complete": False,
+            "files": {name: "missing" for name in DECODERS}, "last_repair": None})
+        self.assertEqual(list(report["files"]), DECODERS)  # in the order they are checked
+
+    def test_complete(self):
+        self.install_payload()
+        code, report = self.json_of("status")
+        self.assertEqual(code, EXIT_DONE)
+        self.assertTrue(report["found"] and report["complete"])
+        self.assertEqual(report["files"], {name: "ok" for name in DECODERS})
+
+    def test_damaged_and_missing_files(self):
+        self.install_payload()
+        cook = os.path.join(self.prefix.codecs, "Rpl/Codecs/cook.dll")
+        open(cook, "wb").close()                                  # 0 bytes
+        sipr = os.path.join(self.prefix.codecs, "Rpl/Codecs/sipr.dll")
+        size = os.path.getsize(sipr)
+        with open(sipr, "wb") as f:
+            f.write(b"\x5a" * size)                               # same size, other bytes
+        ralf = os.path.join(self.prefix.codecs, "Rpl/Codecs/ralf.dll")
+        os.remove(ralf)
+        os.mkdir(ralf)                                            # a folder in its place
+        os.remove(os.path.join(self.prefix.codecs, "pncrt.dll"))  # missing
+
+        code, report = self.json_of("status")
+        self.assertEqual(code, EXIT_INCOMPLETE)
+        self.assertTrue(report["found"])
+        self.assertFalse(report["complete"])
+        expected = {name: "ok" for name in DECODERS}
+        expected["Rpl/Codecs/cook.dll"] = "damaged"
+        expected["Rpl/Codecs/sipr.dll"] = "damaged"
+        expected["Rpl/Codecs/ralf.dll"] = "damaged"
+        expected["pncrt.dll"] = "missing"
+        self.assertEqual(report["files"], expected)
+
+        lines = self.sonvira("status")
+        self.assertEqual(lines.returncode, EXIT_INCOMPLETE)
+        self.assertIn("damaged  Rpl/Codecs/cook.dll\n", lines.stdout)
+        self.assertIn("missing  pncrt.dll\n", lines.stdout)
+        self.assertIn("incomplete: " + FOLDER, lines.stdout)
+
+    def test_reads_nothing_but_drive_c(self):
+        # A folder under Common Files is judged when the preferred one is missing.
+        shutil.copytree(ARGS.payload_files, self.prefix.path("Program Files/Common Files/rurez"))
+        code, report = self.json_of("status")
+        self.assertEqual(code, EXIT_DONE)
+        self.assertEqual(report["folder"], "C:\\Program Files\\Common Files\\rurez")
+
+
+class Runs(CommandTest):
+    def test_repair_then_restore(self):
+        before = time.time()
+        result = self.sonvira("repair")
+        self.assertEqual(result.returncode, EXIT_DONE, result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual(len(lines), 15)  # 14 items and the end
+        self.assertEqual(lines[0].split(), ["written", "RevavirOdavIV.dll"])
+        self.assertEqual(lines[2].split(), ["written", "Rpl/"])
+        self.assertIn("repaired " + FOLDER, lines[-1])
+        self.assertEqual(result.stderr, "")
+
+        # Every decoder as carried, and the time of the repair recorded.
+        written = tree(self.prefix.codecs)
+        for name in DECODERS:
+            with open(os.path.join(ARGS.payload_files, name), "rb") as f:
+                self.assertEqual(written[name][1], f.read(), name)
+        self.assertEqual(sorted(written), sorted(DECODERS + ["Rpl", "Rpl/Codecs"]))
+        recorded = self.prefix.last_update()
+        self.assertIsNotNone(recorded)
+        self.assertLessEqual(int(before) - 1, recorded)
+        self.assertLessEqual(recorded, time.time() + 1)
+
+        code, report = self.json_of("status")
+        self.assertEqual(code, EXIT_DONE)
+        self.assertEqual(report["last_repair"],
+                         time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(recorded)))
+
+        code, report = self.json_of("restore")
+        self.assertEqual(code, EXIT_DONE)
+        self.assertTrue(report["ok"])
+        self.assertEqual(len(report["items"]), 14)
+        self.assertEqual(report["items"][0], {"name": ".\\Rpl\\Codecs\\sipr.dll",
+                                              "result": "removed"})
+        self.assertEqual(os.listdir(self.prefix.codecs), [])  # the folder itself stays
+        code, _ = self.json_of("status")
+        self.assertEqual(code, EXIT_INCOMPLETE)
+
+    def test_repair_json_over_a_damaged_folder(self):
+        self.install_payload()
+        open(os.path.join(self.prefix.codecs, "Rpl/Codecs/cook.dll"), "wb").close()
+        code, report = self.json_of("repair")
+        self.assertEqual(code, EXIT_DONE)
+        self.assertEqual(report["ok"], True)
+        self.assertEqual(report["prefix"], self.prefix.root)
+        self.assertEqual(report["folder"], FOLDER)
+        self.assertEqual([i["result"] for i in report["items"]], ["written"] * 14)
+        self.assertEqual(report["items"][7]["name"], "Rpl/Codecs/cook.dll")
+        self.assertEqual(self.json_of("status")[0], EXIT_DONE)
+
+    def test_failed_repair_says_so_and_records_nothing(self):
+        os.makedirs(self.prefix.codecs)
+        with open(os.path.join(self.prefix.codecs, "Rpl"), "w") as f:
+            f.write("a file where a folder belongs")
+        code, report = self.json_of("repair")
+        self.assertEqual(code, EXIT_FAILED)
+        self.assertFalse(report["ok"])
+        failed = [i for i in report["items"] if i["result"] == "failed"]
+        self.assertTrue(failed)
+        self.assertTrue(all(i["error"] for i in failed))
+        self.assertIsNone(self.prefix.last_update())
+
+        result = self.sonvira("repair")
+        self.assertEqual(result.returncode, EXIT_FAILED)
+        self.assertIn("failed", result.stdout)
+        self.assertRegex(result.stderr, r"^sonvira: repair failed: .*Rpl")
+
+    def test_restore_keeps_dot_folders_and_takes_strangers(self):
+        self.install_payload()
+        os.makedirs(os.path.join(self.prefix.codecs, ".keep"))
+        with open(os.path.join(self.prefix.codecs, "笔记.txt"), "w") as f:
+            f.write("mine")
+        code, report = self.json_of("restore")
+        self.assertEqual(code, EXIT_DONE)
+        self.assertEqual(len(report["items"]), 15)
+        # Names reach the output as UTF-8, whatever code page the program keeps them in.
+        self.assertIn({"name": ".\\笔记.txt", "result": "removed"}, report["items"])
+        self.assertEqual(os.listdir(self.prefix.codecs), [".keep"])
+
+    def test_restore_of_an_empty_or_missing_folder(self):
+        result = self.sonvira("restore")  # nothing to empty: not a success, and nothing made
+        self.assertEqual(result.returncode, EXIT_FAILED)
+        self.assertIn("no folder " + FOLDER, result.stderr)
+        self.assertFalse(os.path.exists(self.prefix.codecs))
+        os.makedirs(self.prefix.codecs)
+        result = self.sonvira("restore")
+        self.assertEqual(result.returncode, EXIT_DONE, result.stderr)
+        self.assertIn("it was empty", result.stdout)
+
+    def test_progress_bar_on_a_terminal(self):
+        pid, fd = pty.fork()
+        if pid == 0:
+            os.chdir(self.work)
+            os.execve(ARGS.exe, [ARGS.exe, "repair", "--prefix", self.prefix.root], self.env)
+        output = b""
+        while True:
+            try:
+                chunk = os.read(fd, 4096)
+            except OSError:
+                break
+            if not chunk:
+                break
+            output += chunk
+        _, status = os.waitpid(pid, 0)
+        self.assertEqual(os.waitstatus_to_exitcode(status), EXIT_DONE)
+        text = output.decode()
+        self.assertIn("\r[" + "#" * 30 + "] 14/14 Rpl/Codecs/sipr.dll", text)
+        self.assertNotIn("written     ", text)  # the bar stands in for the lines
+        self.assertIn("repaired " + FOLDER, text.rstrip().rsplit("\r", 1)[-1])
+
+
+class Prefixes(CommandTest):
+    def test_missing_prefix(self):
+        for folder in [os.path.join(self.work, "nowhere"), self.home]:  # absent; no drive_c
+            for command in ["status", "repair", "restore"]:
+                result = self.run_exe(command, "--prefix", folder)
+                self.assertEqual(result.returncode, EXIT_FAILED, (command, folder))
+                self.assertEqual(result.stdout, "")
+                self.assertEqual(result.stderr.count("\n"), 1)
+                self.assertIn("no Wine prefix at " + folder, result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.work, "nowhere")))
+        self.assertEqual(os.listdir(self.home), [])
+
+    @unittest.skipUnless(os.geteuid() == 0, "making another user's prefix needs root")
+    def test_prefix_of_another_user(self):
+        for root, dirs, files in os.walk(self.prefix.root):
+            for name in [root] + [os.path.join(root, n) for n in dirs + files]:
+                os.lchown(name, 65534, 65534)
+        for command in ["status", "repair", "restore"]:
+            result = self.sonvira(command)
+            self.assertEqual(result.returncode, EXIT_FAILED, command)
+            self.assertIn("belongs to another user", result.stderr)
+        self.assertFalse(os.path.exists(self.prefix.codecs))
+        self.assertFalse(os.path.exists(os.path.dirname(self.prefix.settings)))
+
+    def test_option_wins_over_the_variable(self):
+        other = Prefix(self.work, "other")
+        env = dict(self.env, WINEPREFIX=other.root)
+        result = self.run_exe("repair", "--prefix", self.prefix.root, env=env)
+        self.assertEqual(result.returncode, EXIT_DONE, result.stderr)
+        self.assertTrue(os.path.isdir(self.prefix.codecs))
+        self.assertFalse(os.path.exists(other.codecs))
+        # Without the option the variable holds.
+        self.assertEqual(self.run_exe("status", env=env).returncode, EXIT_NOT_FOUND)
+
+    def test_relative_prefix_and_option_after_or_before_the_command(self):
+        self.assertEqual(self.run_exe("--prefix", "prefix", "repair").returncode, EXIT_DONE)
+        self.assertEqual(self.run_exe("status", "--prefix", "./prefix/").returncode, EXIT_DONE)
+
+    def test_default_prefix_is_home_wine(self):
+        os.rename(self.prefix.root, os.path.join(self.home, ".wine"))
+        self.assertEqual(self.run_exe("status").returncode, EXIT_NOT_FOUND)
+
+
+class Usage(CommandTest):
+    def test_usage_errors(self):
+        p = self.prefix.root
+        cases = [["bogus"], ["status", "extra", "--prefix", p], ["status", "--bogus"],
+                 ["--json", "--prefix", p], ["status", "--prefix"], ["status", "repair"],
+                 ["--prefix", "", "status"]]
+        for args in cases:
+            result = self.run_exe(*args)
+            self.assertEqual(result.returncode, EXIT_USAGE, args)
+            self.assertEqual(result.stdout, "", args)
+            self.assertTrue(result.stderr.startswith("sonvira: "), args)
+        self.assertFalse(os.path.exists(self.prefix.codecs))
+
+    def test_help_and_version(self):
+        for args in [["--help"], ["-h"], ["status", "--help"]]:
+            result = self.run_exe(*args)
+            self.assertEqual(result.returncode, EXIT_DONE, args)
+            self.assertIn("--prefix", result.stdout)
+        top = self.run_exe("--help").stdout
+        for word in ["status", "repair", "restore", "--version"]:
+            self.assertIn(word, top)
+        self.assertIn("--json", self.run_exe("repair", "--help").stdout)
+
+        version = self.run_exe("--version")
+        self.assertEqual(version.returncode, EXIT_DONE)
+        with open(ARGS.version_file) as f:
+            expected = [line.split()[1] for line in f if line.startswith("FileVersion")][0]
+        self.assertEqual(version.stdout, "Sonvira %s\n" % expected)
+
+
+class NoDisplay(CommandTest):
+    def test_window_start_without_a_display(self):
+        for args in [[], ["--prefix", self.prefix.root]]:
+            started = time.monotonic()
+            result = self.run_exe(*args, timeout=30)
+            self.assertEqual(result.returncode, EXIT_FAILED)
+            self.assertLess(time.monotonic() - started, 10)  # at once, not after a hang
+            self.assertEqual(result.stdout, "")
+            self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+            self.assertIn("display", result.stderr)
+            self.assertIn("sonvira status", result.stderr)
+        self.assertEqual(os.listdir(self.home), [])
+        self.assertFalse(os.path.exists(self.prefix.codecs))
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--payload-files", required=True)
+    parser.add_argument("--version-file", required=True)
+    ARGS, rest = parser.parse_known_args()
+    ARGS.exe = os.path.abspath(ARGS.exe)
+    ARGS.payload_files = os.path.abspath(ARGS.payload_files)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
