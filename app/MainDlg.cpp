@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "shellapi.h"
+#include "CodecFolder.h"
 #include "Detection.h"
 #include "Helper.h"
 #include "RunChannel.h"
@@ -15,17 +16,7 @@
 
 namespace {
 
-const char* const kFolderSinceVista = "C:\\Users\\Public\\rurez";
-const char* const kFolderBeforeVista = "C:\\Documents and Settings\\All Users\\rurez";
-
 constexpr int kLayoutResource = 133;
-
-std::string ChooseCodecFolder() {
-    OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof(version);
-    if (!GetVersionExA(&version)) version.dwMajorVersion = 0;
-    return version.dwMajorVersion >= 6 ? kFolderSinceVista : kFolderBeforeVista;
-}
 
 void OpenSitePage(const char* pathAndQuery) {
     const std::string address = std::string("http://") + SITE_HOST + pathAndQuery;

@@ -5,6 +5,7 @@
 
 #include <ctime>
 
+#include "CodecFolder.h"
 #include "Console.h"
 #include "Detection.h"
 #include "ExitCodes.h"
@@ -15,17 +16,6 @@
 #include "WideUtf8.h"
 
 namespace {
-
-const char* const kFolderSinceVista = "C:\\Users\\Public\\rurez";
-const char* const kFolderBeforeVista = "C:\\Documents and Settings\\All Users\\rurez";
-
-// The same folder the window works on.
-std::string CodecFolder() {
-    OSVERSIONINFOA version = {};
-    version.dwOSVersionInfoSize = sizeof(version);
-    if (!GetVersionExA(&version)) version.dwMajorVersion = 0;
-    return version.dwMajorVersion >= 6 ? kFolderSinceVista : kFolderBeforeVista;
-}
 
 std::string NoPrefixMessage(const std::string& prefix) {
     if (prefix.empty()) return "drive C: is not there";  // Windows: no prefix to name
@@ -166,7 +156,7 @@ int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form)
 }  // namespace
 
 int RunCommand(HMODULE module, const std::string& command, bool json) {
-    const std::string folder = CodecFolder();
+    const std::string folder = ChooseCodecFolder();
     const OutputForm form = ChooseOutputForm(json);
     if (command == "status") return Status(folder, form);
     return Run(module, command == "repair", folder, form);
