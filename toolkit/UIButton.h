@@ -21,6 +21,7 @@ public:
     State GetState() const;
     // The picture the current state shows: its own, or else the normal one.
     const toolkit::ImageDescriptor& GetStateImage() const;
+    void CollectPictures(std::vector<toolkit::PictureName>* pictures) const override;
 
 protected:
     void PaintSelf(IRender& render, const RECT& clip) override;

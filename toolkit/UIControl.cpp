@@ -1,5 +1,7 @@
 #include "UIControl.h"
 
+#include <algorithm>
+
 #include "UIManager.h"
 
 using toolkit::ImageDescriptor;
@@ -112,6 +114,18 @@ bool CControlUI::DrawImage(IRender& render, const ImageDescriptor& image, const 
     if (!toolkit::Intersect(dest, clip, &drawClip)) return false;
     render.DrawImage(image.res, image.restype, source, dest, drawClip);
     return true;
+}
+
+void CControlUI::CollectPictures(std::vector<toolkit::PictureName>* pictures) const {
+    AddPicture(m_bkImage, pictures);
+}
+
+void CControlUI::AddPicture(const ImageDescriptor& image,
+                            std::vector<toolkit::PictureName>* pictures) {
+    if (image.IsEmpty()) return;
+    const toolkit::PictureName name{image.res, image.restype};
+    if (std::find(pictures->begin(), pictures->end(), name) == pictures->end())
+        pictures->push_back(name);
 }
 
 IRender* CControlUI::GetRender() const { return m_manager ? m_manager->GetRender() : nullptr; }

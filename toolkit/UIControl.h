@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "UIRender.h"
 #include "UIValues.h"
@@ -69,6 +70,10 @@ public:
     // Visits this control and all below it in document order; stops when `visit` is true.
     virtual bool Visit(const std::function<bool(CControlUI*)>& visit);
 
+    // Adds the still pictures this control draws to `pictures`, leaving out those already
+    // there.
+    virtual void CollectPictures(std::vector<toolkit::PictureName>* pictures) const;
+
     // Asks the window to repaint this control's place.
     void Invalidate();
 
@@ -84,6 +89,9 @@ protected:
     virtual void PaintChildren(IRender& render, const RECT& clip);
     // Draws a picture inside this control; false when it can't be drawn.
     bool DrawImage(IRender& render, const toolkit::ImageDescriptor& image, const RECT& clip);
+    // Adds one picture to `pictures` unless it is empty or there already.
+    static void AddPicture(const toolkit::ImageDescriptor& image,
+                           std::vector<toolkit::PictureName>* pictures);
     // The render of the manager, or null.
     IRender* GetRender() const;
 

@@ -132,6 +132,16 @@ CControlUI* CPaintManagerUI::FindControl(LPCWSTR name) const {
     return found;
 }
 
+std::vector<toolkit::PictureName> CPaintManagerUI::GetPictures() const {
+    std::vector<toolkit::PictureName> pictures;
+    if (!m_root) return pictures;
+    m_root->Visit([&](CControlUI* c) {
+        c->CollectPictures(&pictures);
+        return false;
+    });
+    return pictures;
+}
+
 void CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
     if (notifier &&
         std::find(m_notifiers.begin(), m_notifiers.end(), notifier) == m_notifiers.end())

@@ -22,9 +22,9 @@ public:
     static void SetInstance(HINSTANCE instance);
     static HINSTANCE GetInstance();
     static HINSTANCE GetResourceDll();
-    // Provided by the window backend: dispatches until WM_QUIT.
+    // Dispatches until WM_QUIT (UIMessageLoop.cpp, through the driver).
     static void MessageLoop();
-    // Provided by the window backend: dispatches what is queued now, then returns.
+    // Dispatches what is queued now, then returns.
     static void ProcessPendingMessages();
 
     // The largest layout document accepted.
@@ -67,6 +67,8 @@ public:
     CControlUI* FindControl(LPCWSTR name) const;
     // The topmost visible control at `pt` that takes the mouse, or null.
     CControlUI* FindControlAt(POINT pt) const;
+    // Every still picture the tree names, each once, in document order.
+    std::vector<toolkit::PictureName> GetPictures() const;
 
     void AddNotifier(INotifyUI* notifier);
     void RemoveNotifier(INotifyUI* notifier);

@@ -1,4 +1,4 @@
-// The seam between the toolkit's model (controls, layout, hit testing) and its backend (an
+// The seam between the toolkit's model (controls, layout, hit testing) and its driver (an
 // SDL window, or an off-screen surface in tests). The model draws only through IRender and
 // asks for repaints and timers only through IUIHost, so it runs with no window at all.
 #pragma once
@@ -27,7 +27,7 @@ enum : UINT {
 };
 
 // Pictures are named as the layout names them: res and restype ("134", "png"). The
-// backend loads each one once, from the module's resources, and shares it.
+// driver loads each one once, from the module's resources, and shares it.
 class IRender {
 public:
     virtual ~IRender() = default;

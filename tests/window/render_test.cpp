@@ -13,6 +13,7 @@
 #include "picture_store.h"
 #include "resource_module.h"
 #include "sdl_render.h"
+#include "UIManager.h"
 
 namespace {
 
@@ -304,10 +305,13 @@ TEST(PictureStore, LayoutPicturesAreDecodedOnceAndShared) {
         "<Label bkimage=\"res='2' restype='PNG' source='0,0,1,1'\" text=\"res='x'\"/>"
         "<Button normalimage=\"res='1' restype='png' dest='8,8,124,124'\" hotimage=\"res='3'\"/>"
         "<GifAnim bkimageres=\"142\" bkimagetype=\"PNG\"/></VerticalLayout></Window>";
-    const auto names = toolkit::PicturesNamedIn(
-        reinterpret_cast<const unsigned char*>(layout.data()), layout.size());
-    // Only descriptors naming a resource type, each once.
-    EXPECT_EQ(names, (std::vector<toolkit::PictureName>{{L"1", L"png"}, {L"2", L"PNG"}}));
+    CPaintManagerUI manager;
+    ASSERT_TRUE(manager.LoadLayoutFromMemory(layout.data(), layout.size()));
+    // The still pictures of the tree, each once; a text that looks like one is none, and the
+    // animation is decoded apart.
+    const auto names = manager.GetPictures();
+    EXPECT_EQ(names,
+              (std::vector<toolkit::PictureName>{{L"1", L"png"}, {L"2", L"PNG"}, {L"3", L""}}));
 
     Pictures pictures;
     auto& store = toolkit::PictureStore::Instance();

@@ -8,8 +8,8 @@
 #include <set>
 #include <unordered_map>
 
+#include "UIDriver.h"
 #include "UIModel.h"
-#include "UIWindow.h"
 #include "font_lookup.h"
 #include "native_window.h"
 #include "shadow_x11.h"
@@ -124,7 +124,7 @@ void DispatchWindowEvent(HWND window, const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_CLOSE:
             // The window manager's close, like the system menu's, is a system close.
-            WindowAccess::Send(window->owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+            window->Send(WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             window->InvalidateAll();
@@ -156,8 +156,8 @@ bool Dispatch(const SDL_Event& e) {
         const auto message = static_cast<UINT>(e.user.code);
         if (message == WM_QUIT) return false;
         if (HWND window = FindBySerial(e.user.windowID); window && !window->destroyed)
-            WindowAccess::Send(window->owner, message, reinterpret_cast<WPARAM>(e.user.data1),
-                               reinterpret_cast<LPARAM>(e.user.data2));
+            window->Send(message, reinterpret_cast<WPARAM>(e.user.data1),
+                         reinterpret_cast<LPARAM>(e.user.data2));
         return true;
     }
     HWND window = nullptr;
@@ -166,8 +166,7 @@ bool Dispatch(const SDL_Event& e) {
             // SIGTERM or SIGINT: every window gets a system close, so the program ends the
             // way it does when the user closes it.
             for (HWND live : LiveWindows())
-                if (IsLiveWindow(live) && !live->destroyed)
-                    WindowAccess::Send(live->owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+                if (IsLiveWindow(live) && !live->destroyed) live->Send(WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         case SDL_SYSWMEVENT:
             for (HWND live : LiveWindows())
@@ -205,7 +204,7 @@ bool Dispatch(const SDL_Event& e) {
             if ((window = FindBySdlId(e.key.windowID)) && !window->destroyed) {
                 if (e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT)) {
                     // Alt+F4 closes the window also where no window manager does it.
-                    WindowAccess::Send(window->owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+                    window->Send(WM_SYSCOMMAND, SC_CLOSE, 0);
                 } else if (UINT vk = VirtualKey(e.key.keysym.sym); vk && window->manager) {
                     window->manager->OnKeyDown(vk);
                 }
@@ -264,15 +263,15 @@ bool StartVideo() {
     return true;
 }
 
-HWND CreateNativeWindow(CWindowWnd* owner, const std::wstring& title, const std::wstring& className,
-                        int x, int y, int cx, int cy) {
+NativeWindow* CreateNativeWindow(WindowOwner* owner, const WindowParams& params) {
     if (!StartVideo()) return nullptr;
     auto window = std::make_unique<HWND__>();
     window->owner = owner;
-    window->window = SDL_CreateWindow(WideToUtf8(title).c_str(), x, y, std::max(cx, 1),
-                                      std::max(cy, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    window->window = SDL_CreateWindow(WideToUtf8(params.title).c_str(), params.x, params.y,
+                                      std::max(params.cx, 1), std::max(params.cy, 1),
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     if (!window->window) return nullptr;
-    SetX11WindowClass(window->window, WideToUtf8(className));
+    SetX11WindowClass(window->window, WideToUtf8(params.className));
     window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
     if (!window->renderer) return nullptr;
     window->render =
@@ -291,13 +290,12 @@ HWND CreateNativeWindow(CWindowWnd* owner, const std::wstring& title, const std:
         r.bySerial[hwnd->serial] = hwnd;
     }
     r.bySdlId[SDL_GetWindowID(hwnd->window)] = hwnd;
-    return hwnd;
-}
-
-void AttachManager(HWND window, CPaintManagerUI* manager) {
-    if (!IsLiveWindow(window)) return;
-    window->manager = manager;
-    window->InvalidateAll();
+    if (owner) owner->OnWindowAttached(hwnd);
+    if (hwnd->Send(WM_CREATE) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    return hwnd->destroyed ? nullptr : hwnd;
 }
 
 bool IsLiveWindow(HWND window) {
@@ -330,7 +328,7 @@ bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 bool DestroyNativeWindow(HWND window) {
     if (!IsLiveWindow(window) || window->destroyed) return false;
     window->destroyed = true;  // a second DestroyWindow from inside OnDestroy does nothing
-    WindowAccess::Send(window->owner, WM_DESTROY, 0, 0);
+    window->Send(WM_DESTROY, 0, 0);
     {
         Registry& r = Windows();
         std::lock_guard<std::mutex> lock(r.mutex);
@@ -348,9 +346,9 @@ bool DestroyNativeWindow(HWND window) {
     window->renderer = nullptr;
     SDL_DestroyWindow(window->window);
     window->window = nullptr;
-    CWindowWnd* owner = window->owner;
-    WindowAccess::Detach(owner);
-    WindowAccess::Final(owner, window);
+    WindowOwner* owner = window->owner;
+    window->owner = nullptr;
+    if (owner) owner->OnWindowGone(window);
     return true;
 }
 
@@ -358,7 +356,7 @@ bool DestroyNativeWindow(HWND window) {
 
 // ---- The loop -------------------------------------------------------------------------------
 
-void CPaintManagerUI::MessageLoop() {
+void toolkit::RunMessageLoop() {
     using namespace toolkit;
     for (;;) {
         if (g_quitPosted.exchange(false)) return;
@@ -381,7 +379,7 @@ void CPaintManagerUI::MessageLoop() {
     }
 }
 
-void CPaintManagerUI::ProcessPendingMessages() {
+void toolkit::ProcessPendingMessages() {
     using namespace toolkit;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_PumpEvents();

@@ -25,6 +25,55 @@ HWND__::~HWND__() {
     if (window) SDL_DestroyWindow(window);
 }
 
+HWND HWND__::Handle() const { return const_cast<HWND__*>(this); }
+
+IRender* HWND__::Render() { return render.get(); }
+
+SIZE HWND__::ClientSize() const {
+    const RECT r = ClientRect();
+    return {r.right, r.bottom};
+}
+
+void HWND__::SetClientSize(SIZE size) {
+    if (window && !destroyed && size.cx > 0 && size.cy > 0)
+        SDL_SetWindowSize(window, size.cx, size.cy);
+}
+
+void HWND__::Center() {
+    if (!window || destroyed) return;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0) display = 0;
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 &&
+        SDL_GetDisplayBounds(display, &area) != 0)
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    // Centred, then kept inside the area: a window larger than it keeps its top left.
+    int x = area.x + (area.w - w) / 2, y = area.y + (area.h - h) / 2;
+    x = std::max(area.x, std::min(x, area.x + area.w - w));
+    y = std::max(area.y, std::min(y, area.y + area.h - h));
+    SDL_SetWindowPosition(window, x, y);
+    if (shadow) shadow->Follow();
+}
+
+void HWND__::AttachManager(CPaintManagerUI* attached) {
+    if (destroyed) return;
+    manager = attached;
+    InvalidateAll();
+}
+
+void HWND__::SetShadow(const toolkit::ShadowStyle& style) {
+    if (destroyed || !window) return;
+    shadow = toolkit::Shadow::Create(window, style);
+}
+
+void HWND__::Disown() { owner = nullptr; }
+
+LRESULT HWND__::Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    return owner ? owner->OnWindowMessage(message, wParam, lParam) : 0;
+}
+
 RECT HWND__::ClientRect() const {
     int w = 0, h = 0;
     if (window) SDL_GetWindowSize(window, &w, &h);

@@ -1,4 +1,4 @@
-// What an HWND is on this toolkit: an SDL window with its software renderer, the paint
+// What an HWND is on the SDL driver: an SDL window with its software renderer, the paint
 // manager drawn into it, its timers, and the part of it that needs repainting. The loop
 // (message_loop.cpp) feeds it SDL events and posted messages.
 #pragma once
@@ -10,12 +10,12 @@
 #include <memory>
 #include <utility>
 
+#include "UIDriver.h"
 #include "UIRender.h"
 #include "sdl_render.h"
 #include "window_drag.h"
 #include "windows.h"
 
-class CWindowWnd;
 class CPaintManagerUI;
 class CControlUI;
 
@@ -23,13 +23,25 @@ namespace toolkit {
 class Shadow;
 }
 
-struct HWND__ final : public IUIHost {
+struct HWND__ final : public toolkit::NativeWindow {
     HWND__();
     ~HWND__() override;
 
     void Invalidate(const RECT& rect) override;
     void SetTimer(CControlUI* control, UINT id, UINT elapseMs) override;
     void KillTimer(CControlUI* control, UINT id) override;
+
+    HWND Handle() const override;
+    IRender* Render() override;
+    SIZE ClientSize() const override;
+    void SetClientSize(SIZE size) override;
+    void Center() override;
+    void AttachManager(CPaintManagerUI* manager) override;
+    void SetShadow(const toolkit::ShadowStyle& style) override;
+    void Disown() override;
+
+    // Hands a message to the window object; 0 once it has gone.
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // Draws what was invalidated and shows it; nothing when nothing changed.
     void PaintDirty();
@@ -40,7 +52,7 @@ struct HWND__ final : public IUIHost {
     RECT ClientRect() const;
 
     uint32_t serial = 0;  // stays unique for the process, unlike the pointer
-    CWindowWnd* owner = nullptr;
+    toolkit::WindowOwner* owner = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<toolkit::SdlRender> render;
@@ -65,21 +77,9 @@ namespace toolkit {
 // Sets the hints the toolkit draws with and starts SDL's video; false when no display.
 bool StartVideo();
 
-// A hidden, borderless window of `cx` × `cy` with its renderer, registered with the loop.
-HWND CreateNativeWindow(CWindowWnd* owner, const std::wstring& title, const std::wstring& className,
-                        int x, int y, int cx, int cy);
-// Connects the window to the manager that lays out and draws its controls.
-void AttachManager(HWND window, CPaintManagerUI* manager);
 // Whether `window` is a window of this process that hasn't been destroyed; any thread.
 bool IsLiveWindow(HWND window);
 // Posts to a window by its serial; any thread.
 bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Lets the toolkit's free functions reach a CWindowWnd's internals.
-struct WindowAccess {
-    static LRESULT Send(CWindowWnd* owner, UINT message, WPARAM wParam, LPARAM lParam);
-    static void Detach(CWindowWnd* owner);
-    static void Final(CWindowWnd* owner, HWND window);
-};
 
 }  // namespace toolkit

@@ -18,12 +18,6 @@ SDL_Surface* Decode(HINSTANCE module, const PictureName& name) {
     return ToArgb(rw ? IMG_Load_RW(rw, 1) : nullptr);
 }
 
-// The UTF-8 text between two quotes as UTF-32; the layout's numbers and type names are
-// ASCII, anything else is kept byte by byte and simply won't match a resource.
-std::wstring Widen(const unsigned char* begin, const unsigned char* end) {
-    return std::wstring(begin, end);
-}
-
 }  // namespace
 
 SDL_Surface* ToArgb(SDL_Surface* surface) {
@@ -90,36 +84,6 @@ void PictureStore::Prefetch(HINSTANCE module, const std::vector<PictureName>& na
     workers_.push_back(std::async(std::launch::async, [module, jobs] {
         for (auto& [name, promise] : *jobs) promise.set_value(Decode(module, name));
     }));
-}
-
-std::vector<PictureName> PicturesNamedIn(const unsigned char* document, size_t size) {
-    std::vector<PictureName> names;
-    const unsigned char* end = document + size;
-    const unsigned char* p = document;
-    // Each attribute value in double quotes that holds items key='value'.
-    while (p < end) {
-        const unsigned char* open = std::find(p, end, '"');
-        if (open == end) break;
-        const unsigned char* close = std::find(open + 1, end, '"');
-        if (close == end) break;
-        PictureName name;
-        for (const unsigned char* item = open + 1; item < close;) {
-            const unsigned char* eq = std::find(item, close, '=');
-            if (eq + 1 >= close || eq[1] != '\'') break;
-            const unsigned char* valueEnd = std::find(eq + 2, close, '\'');
-            if (valueEnd == close) break;
-            std::wstring key = Widen(item, eq);
-            key.erase(0, key.find_first_not_of(L' '));
-            if (key == L"res") name.first = Widen(eq + 2, valueEnd);
-            if (key == L"restype") name.second = Widen(eq + 2, valueEnd);
-            item = valueEnd + 1;
-        }
-        if (!name.first.empty() && !name.second.empty() &&
-            std::find(names.begin(), names.end(), name) == names.end())
-            names.push_back(name);
-        p = close + 1;
-    }
-    return names;
 }
 
 }  // namespace toolkit

@@ -12,12 +12,10 @@
 #include <utility>
 #include <vector>
 
+#include "UIValues.h"
 #include "windows.h"
 
 namespace toolkit {
-
-// A picture as the layout names it: res and restype ("134", "png").
-using PictureName = std::pair<std::wstring, std::wstring>;
 
 class PictureStore {
 public:
@@ -42,8 +40,5 @@ private:
 // `surface` as ARGB8888, which every picture and frame is kept in: the same surface when it is
 // already, else a converted copy and `surface` is freed. Null stays null.
 SDL_Surface* ToArgb(SDL_Surface* surface);
-
-// The pictures a layout document names in its image descriptors (res with restype).
-std::vector<PictureName> PicturesNamedIn(const unsigned char* document, size_t size);
 
 }  // namespace toolkit

@@ -7,16 +7,10 @@
 
 #include <memory>
 
+#include "UIDriver.h"
 #include "windows.h"
 
 namespace toolkit {
-
-struct ShadowStyle {
-    int size = 3;  // how far it reaches beyond the window's edge
-    POINT offset{0, 0};
-    DWORD color = 0x333333;  // red, green and blue; alpha unused
-    int darkness = 150;      // opacity right at the window's edge, of 255
-};
 
 class Shadow {
 public:

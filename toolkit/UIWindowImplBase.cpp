@@ -1,20 +1,12 @@
-#include <SDL.h>
+#include "UIWindowImplBase.h"
 
 #include <cstdlib>
-
-#include "UIWindowImplBase.h"
-#include "font_lookup.h"
-#include "native_window.h"
-#include "picture_store.h"
-#include "resource_bytes.h"
-#include "window_icon.h"
-#include "shadow_x11.h"
 
 namespace {
 
 // The only message box of the toolkit: the layout couldn't be read.
 [[noreturn]] void FailOnLayout() {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Duilib", "加载资源文件失败", nullptr);
+    toolkit::ShowErrorBox(L"Duilib", L"加载资源文件失败");
     std::exit(1);
 }
 
@@ -22,15 +14,9 @@ namespace {
 
 WindowImplBase::WindowImplBase() = default;
 
-WindowImplBase::~WindowImplBase() {
-    // The window goes with this object, without calling back into it; the manager is
-    // still alive here and lets go of the window.
-    if (HWND window = m_hWnd) {
-        window->owner = nullptr;
-        m_hWnd = nullptr;
-        DestroyWindow(window);
-    }
-}
+// The window goes with this object, without calling back into it, while the manager it
+// draws is still alive.
+WindowImplBase::~WindowImplBase() { DestroyDisowned(); }
 
 void WindowImplBase::InitWindow() {}
 
@@ -59,44 +45,34 @@ LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL& handled)
     return 0;
 }
 
-void WindowImplBase::PrepareCreate() { WarmUp(); }
-
-void WindowImplBase::WarmUp() {
-    toolkit::WarmUpFontLookup();
-    const HINSTANCE module = CPaintManagerUI::GetResourceDll();
+// The layout is read once, here; its pictures start decoding while the driver connects to
+// the display. A layout that can't be read stops the window in WM_CREATE.
+void WindowImplBase::PrepareCreate() {
+    m_layoutLoaded = m_PaintManager.LoadLayout(GetLayoutSource(), GetLayoutKind());
     std::vector<toolkit::PictureName> pictures;
-    const toolkit::PictureName icon = toolkit::LargeIconPicture(module);
-    if (!icon.first.empty()) pictures.push_back(icon);
-    if (GetLayoutKind() == LAYOUT_FROM_RESOURCES) {
-        const toolkit::Bytes layout = toolkit::ResourceBytes(module, GetLayoutSource(), L"xml");
-        if (layout && layout.size <= CPaintManagerUI::kMaxLayoutBytes) {
-            const auto named = toolkit::PicturesNamedIn(layout.data, layout.size);
-            pictures.insert(pictures.end(), named.begin(), named.end());
-        }
-    }
-    toolkit::PictureStore::Instance().Prefetch(module, pictures);
+    if (m_layoutLoaded) pictures = m_PaintManager.GetPictures();
+    toolkit::PrepareWindow(CPaintManagerUI::GetResourceDll(), pictures);
 }
 
 LRESULT WindowImplBase::OnCreate() {
-    HWND window = m_hWnd;
-    if (!m_PaintManager.LoadLayout(GetLayoutSource(), GetLayoutKind())) FailOnLayout();
+    toolkit::NativeWindow* window = GetNativeWindow();
+    if (!m_layoutLoaded) FailOnLayout();
+    if (!window) return -1;
     const SIZE size = m_PaintManager.GetInitSize();
-    if (size.cx > 0 && size.cy > 0) SDL_SetWindowSize(window->window, size.cx, size.cy);
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window->window, &w, &h);
+    if (size.cx > 0 && size.cy > 0) window->SetClientSize(size);
+    const SIZE client = window->ClientSize();
 
-    window->render->SetFonts(m_PaintManager.GetFonts());
-    m_PaintManager.Init(window, window->render.get());
-    m_PaintManager.SetClientSize(w, h);
+    m_PaintManager.Init(window, window->Render());
+    m_PaintManager.SetClientSize(client.cx, client.cy);
     m_PaintManager.AddNotifier(this);
-    toolkit::AttachManager(window, &m_PaintManager);
+    window->AttachManager(&m_PaintManager);
 
     if (m_PaintManager.IsShadowShown()) {
         toolkit::ShadowStyle style;
         style.size = m_PaintManager.GetShadowSize();
         style.offset = m_PaintManager.GetShadowPosition();
         style.color = m_PaintManager.GetShadowColor() & 0xFFFFFF;
-        window->shadow = toolkit::Shadow::Create(window->window, style);
+        window->SetShadow(style);
     }
     InitWindow();
     return 0;
@@ -109,7 +85,7 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         case WM_CREATE:
             return OnCreate();
         case WM_CLOSE:
-            if (m_hWnd) DestroyWindow(m_hWnd);
+            if (m_hWnd) ::DestroyWindow(m_hWnd);
             return 0;
         case WM_DESTROY:
             result = OnDestroy(message, wParam, lParam, handled);
