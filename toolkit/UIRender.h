@@ -15,7 +15,9 @@ struct TFontInfo {
     bool bold = false;
 };
 
-// Text placement flags for IRender::DrawText.
+// Text placement flags for IRender::DrawText: the values of DrawTextW's, which the real
+// windows.h defines itself.
+#ifndef DT_LEFT
 enum : UINT {
     DT_LEFT = 0x0000,
     DT_TOP = 0x0000,
@@ -25,6 +27,7 @@ enum : UINT {
     DT_WORDBREAK = 0x0010,
     DT_SINGLELINE = 0x0020,
 };
+#endif
 
 // Pictures are named as the layout names them: res and restype ("134", "png"). The
 // driver loads each one once, from the module's resources, and shares it.

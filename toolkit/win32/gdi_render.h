@@ -1,0 +1,88 @@
+// IRender over GDI: everything is drawn into a 32-bit top-down DIB section (the window's
+// back buffer, or an off-screen picture for tests), pictures alpha-blended from premultiplied
+// bitmaps decoded by WIC, text with DrawTextW in the layout's fonts, GIF frames composed by
+// the toolkit. The window copies the painted part to the screen.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UIRender.h"
+#include "gif_composer.h"
+
+namespace toolkit {
+
+class GdiRender : public IRender {
+public:
+    explicit GdiRender(HINSTANCE module);
+    ~GdiRender() override;
+    GdiRender(const GdiRender&) = delete;
+    GdiRender& operator=(const GdiRender&) = delete;
+
+    // Makes the back buffer at least cx × cy; false when it can't be made.
+    bool Resize(int cx, int cy);
+    // The memory DC holding the back buffer; null before Resize.
+    HDC Dc() const { return dc_; }
+    SIZE Size() const { return size_; }
+    // The back buffer's pixels (0x00RRGGBB, the alpha byte undefined), top row first.
+    const uint32_t* Pixels() const { return pixels_; }
+
+    // Everything drawn until EndPaint stays inside `rect`, which starts opaque black.
+    void BeginPaint(const RECT& rect);
+    void EndPaint();
+
+    void SetFonts(const std::vector<TFontInfo>& fonts) override;
+    int GetFontLineHeight(int font) override;
+    bool GetImageSize(const std::wstring& res, const std::wstring& restype, SIZE* size) override;
+    void DrawImage(const std::wstring& res, const std::wstring& restype, const RECT& source,
+                   const RECT& dest, const RECT& clip) override;
+    void DrawText(const std::wstring& text, int font, DWORD color, const RECT& rect, UINT format,
+                  const RECT& clip) override;
+    int GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) override;
+    int GetAnimationFrameDelay(const std::wstring& res, const std::wstring& restype,
+                               int frame) override;
+    void DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,
+                            const RECT& dest, const RECT& clip) override;
+
+private:
+    // A premultiplied 32-bit DIB section; null bitmap: missing or not decodable.
+    struct Bitmap {
+        HBITMAP bitmap = nullptr;
+        uint32_t* pixels = nullptr;
+        SIZE size{};
+    };
+    struct Animation {
+        std::unique_ptr<GifComposer> composer;  // null: missing or not a GIF
+        Bitmap frame;                           // holds the frame last composed
+        int composed = -1;
+    };
+
+    const Bitmap& FindPicture(const std::wstring& res, const std::wstring& restype);
+    Animation& FindAnimation(const std::wstring& res, const std::wstring& restype);
+    HFONT Font(int index);
+    // Limits drawing to clip ∩ the part being painted; false when that is empty.
+    bool ClipTo(const RECT& clip);
+    void Blend(const Bitmap& bitmap, const RECT& source, const RECT& dest, const RECT& clip);
+    static Bitmap MakeBitmap(int cx, int cy);
+    void FreeFonts();
+
+    HINSTANCE module_;
+    HDC dc_ = nullptr;      // the back buffer's DC
+    HDC source_ = nullptr;  // a DC to select pictures into for blending
+    HBITMAP buffer_ = nullptr;
+    HGDIOBJ initialBitmap_ = nullptr;
+    uint32_t* pixels_ = nullptr;
+    SIZE size_{};
+    std::vector<TFontInfo> fontInfo_;
+    std::vector<HFONT> fonts_;  // null until first used
+    std::map<std::wstring, Bitmap> pictures_;
+    std::map<std::wstring, Animation> animations_;
+    RECT paint_{};
+    bool painting_ = false;
+};
+
+}  // namespace toolkit

@@ -1,0 +1,313 @@
+#include "win32_window.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+
+#include "UIManager.h"
+
+namespace toolkit {
+namespace {
+
+// A popup with a system menu (Alt+F4, Alt+Space, the task bar's menu) and a task bar button
+// that minimises and restores it; the caption and frame are the skin's own.
+constexpr DWORD kStyle = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
+constexpr DWORD kExStyle = WS_EX_APPWINDOW;
+
+int g_liveWindows = 0;              // UI thread only
+Win32Window* g_creating = nullptr;  // the window whose CreateWindowExW is under way
+
+LPCWSTR CursorShape(UICursor cursor) {
+    switch (cursor) {
+        case UICursor::Hand:
+            return IDC_HAND;
+        case UICursor::SizeWE:
+            return IDC_SIZEWE;
+        case UICursor::SizeNS:
+            return IDC_SIZENS;
+        case UICursor::SizeNWSE:
+            return IDC_SIZENWSE;
+        case UICursor::SizeNESW:
+            return IDC_SIZENESW;
+        case UICursor::Arrow:
+        default:
+            return IDC_ARROW;
+    }
+}
+
+POINT ClientPoint(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
+
+}  // namespace
+
+int Win32Window::LiveCount() { return g_liveWindows; }
+
+Win32Window::Win32Window(WindowOwner* owner, HINSTANCE module) : owner_(owner), render_(module) {}
+
+Win32Window::~Win32Window() = default;
+
+Win32Window* Win32Window::Create(WindowOwner* owner, const WindowParams& params) {
+    if (params.className.empty()) return nullptr;
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    if (!GetClassInfoExW(instance, params.className.c_str(), &wc)) {
+        wc = WNDCLASSEXW{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = Procedure;
+        wc.hInstance = instance;
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = params.className.c_str();
+        // No icon of its own and no background brush: the skin paints all of the window.
+        if (!RegisterClassExW(&wc)) return nullptr;
+    }
+    auto* made = new Win32Window(owner, CPaintManagerUI::GetResourceDll());
+    g_creating = made;
+    HWND window = CreateWindowExW(kExStyle, params.className.c_str(), params.title.c_str(), kStyle,
+                                  params.x, params.y, std::max(params.cx, 1),
+                                  std::max(params.cy, 1), nullptr, nullptr, instance, nullptr);
+    const bool sawMessage = g_creating != made;
+    g_creating = nullptr;
+    if (window) return made;
+    // Refused in WM_CREATE: the system destroyed the window again, and with it this object.
+    if (!sawMessage) delete made;
+    return nullptr;
+}
+
+LRESULT CALLBACK Win32Window::Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self && g_creating) {
+        // The window's first message: from here on the owner knows its window.
+        self = g_creating;
+        g_creating = nullptr;
+        self->window_ = window;
+        SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+        ++g_liveWindows;
+        if (self->owner_) self->owner_->OnWindowAttached(self);
+    }
+    if (!self) return DefWindowProcW(window, message, wParam, lParam);
+    return self->OnMessage(message, wParam, lParam);
+}
+
+LRESULT Win32Window::ToOwner(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (owner_) return owner_->OnWindowMessage(message, wParam, lParam);
+    if (message == WM_CREATE || message == WM_DESTROY) return 0;
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    LRESULT result = 0;
+    switch (message) {
+        case WM_CREATE:
+        case WM_CLOSE:
+        case WM_DESTROY:
+            return ToOwner(message, wParam, lParam);
+        case WM_SYSCOMMAND:
+            if ((wParam & 0xFFF0) == SC_CLOSE || (wParam & 0xFFF0) == SC_MINIMIZE)
+                return ToOwner(message, wParam, lParam);
+            break;
+        case WM_NCDESTROY:
+            OnGone();
+            return 0;
+        case WM_NCCALCSIZE:
+            // All of the window is client area: no system frame, caption or edge.
+            if (wParam) return 0;
+            break;
+        case WM_NCACTIVATE:
+            // No frame to draw in the active or inactive look.
+            return TRUE;
+        case WM_NCHITTEST:
+            if (manager_) {
+                POINT pt = ClientPoint(lParam);
+                ScreenToClient(window_, &pt);
+                return manager_->HitTest(pt);
+            }
+            break;
+        case WM_SIZE:
+            if (wParam != SIZE_MINIMIZED) {
+                render_.Resize(LOWORD(lParam), HIWORD(lParam));
+                if (manager_) manager_->SetClientSize(LOWORD(lParam), HIWORD(lParam));
+            }
+            return 0;
+        case WM_WINDOWPOSCHANGED:
+            // Moved, sized, shown, hidden, minimised or raised: the shadow follows once the
+            // system has done its part (WM_MOVE, WM_SIZE).
+            result = DefWindowProcW(window_, message, wParam, lParam);
+            if (shadow_) shadow_->Follow();
+            return result;
+        default:
+            // The program's own messages, posted from its workers.
+            if (message >= WM_USER) return ToOwner(message, wParam, lParam);
+            if (OnInput(message, wParam, lParam, &result)) return result;
+            break;
+    }
+    return DefWindowProcW(window_, message, wParam, lParam);
+}
+
+void Win32Window::OnGone() {
+    HWND gone = window_;
+    // The manager outlives its window (it belongs to the window object): it lets go of the
+    // host and the render, and its animations stop their timers.
+    if (manager_) manager_->Init(nullptr, nullptr);
+    manager_ = nullptr;
+    for (const auto& [key, timer] : timers_) ::KillTimer(gone, timer);
+    timers_.clear();
+    shadow_.reset();
+    SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
+    --g_liveWindows;
+    WindowOwner* owner = owner_;
+    owner_ = nullptr;
+    if (owner) owner->OnWindowGone(gone);
+    delete this;
+}
+
+SIZE Win32Window::ClientSize() const {
+    RECT client{};
+    GetClientRect(window_, &client);
+    return SIZE{client.right, client.bottom};
+}
+
+void Win32Window::SetClientSize(SIZE size) {
+    SetWindowPos(window_, nullptr, 0, 0, std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::Center() {
+    RECT rect{};
+    GetWindowRect(window_, &rect);
+    const int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfoW(MonitorFromWindow(window_, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT area = monitor.rcWork;
+    // Centred, then kept inside the area: a window larger than it keeps its top left.
+    int x = area.left + (area.right - area.left - w) / 2;
+    int y = area.top + (area.bottom - area.top - h) / 2;
+    x = std::max<int>(area.left, std::min<int>(x, area.right - w));
+    y = std::max<int>(area.top, std::min<int>(y, area.bottom - h));
+    SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void Win32Window::AttachManager(CPaintManagerUI* manager) {
+    manager_ = manager;
+    InvalidateRect(window_, nullptr, FALSE);
+}
+
+void Win32Window::SetShadow(const ShadowStyle& style) {
+    shadow_ = Shadow::Create(window_, style);
+    if (shadow_) shadow_->Follow();
+}
+
+void Win32Window::Invalidate(const RECT& rect) { InvalidateRect(window_, &rect, FALSE); }
+
+void Win32Window::SetTimer(CControlUI* control, UINT id, UINT elapseMs) {
+    auto it = timers_.find({control, id});
+    const UINT_PTR timer = it != timers_.end() ? it->second : nextTimer_++;
+    // SetTimer again with the same id changes the period of the running timer.
+    if (::SetTimer(window_, timer, std::max<UINT>(elapseMs, USER_TIMER_MINIMUM), nullptr))
+        timers_[{control, id}] = timer;
+}
+
+void Win32Window::KillTimer(CControlUI* control, UINT id) {
+    auto it = timers_.find({control, id});
+    if (it == timers_.end()) return;
+    ::KillTimer(window_, it->second);
+    timers_.erase(it);
+}
+
+void Win32Window::OnTimer(UINT_PTR timer) {
+    if (!manager_) return;
+    for (const auto& [key, value] : timers_) {
+        if (value != timer) continue;
+        // A minimised window shows nothing, so its animations wait.
+        if (!IsIconic(window_)) manager_->OnTimer(key.first, key.second);
+        return;
+    }
+}
+
+void Win32Window::Paint() {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(window_, &ps);
+    if (!dc) return;
+    RECT client{};
+    GetClientRect(window_, &client);
+    RECT r{};
+    if (manager_ && IntersectRect(&r, &ps.rcPaint, &client) &&
+        render_.Resize(client.right, client.bottom)) {
+        render_.BeginPaint(r);
+        manager_->Paint(render_, r);
+        render_.EndPaint();
+        // Only the repainted part goes to the screen.
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, render_.Dc(), r.left, r.top,
+               SRCCOPY);
+    }
+    EndPaint(window_, &ps);
+}
+
+bool Win32Window::OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+    *result = 0;
+    switch (message) {
+        case WM_PAINT:
+            Paint();
+            return true;
+        case WM_ERASEBKGND:
+            *result = 1;  // the paint covers everything
+            return true;
+        case WM_TIMER:
+            OnTimer(wParam);
+            return true;
+        default:
+            break;
+    }
+    if (!manager_) return false;
+    switch (message) {
+        case WM_SETCURSOR: {
+            if (reinterpret_cast<HWND>(wParam) != window_) return false;
+            POINT pt{};
+            GetCursorPos(&pt);
+            ScreenToClient(window_, &pt);
+            SetCursor(LoadCursorW(nullptr, CursorShape(manager_->GetCursor(pt))));
+            *result = TRUE;
+            return true;
+        }
+        case WM_MOUSEMOVE:
+            if (!trackingLeave_) {
+                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window_, 0};
+                trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+            }
+            manager_->OnMouseMove(ClientPoint(lParam));
+            return true;
+        case WM_MOUSELEAVE:
+            trackingLeave_ = false;
+            // Still held down on a button: the capture keeps the pointer's moves coming.
+            if (GetCapture() != window_) manager_->OnMouseLeave();
+            return true;
+        case WM_LBUTTONDOWN:
+            SetCapture(window_);
+            manager_->OnLButtonDown(ClientPoint(lParam));
+            return true;
+        case WM_LBUTTONUP: {
+            if (GetCapture() == window_) ReleaseCapture();
+            const POINT pt = ClientPoint(lParam);
+            manager_->OnLButtonUp(pt);
+            // Released outside: no leave comes for a pointer that left while held.
+            RECT client{};
+            GetClientRect(window_, &client);
+            if (!PtInRect(&client, pt)) manager_->OnMouseLeave();
+            return true;
+        }
+        case WM_KEYDOWN: {
+            const UINT key = static_cast<UINT>(wParam);
+            const bool repeated = (lParam & (1 << 30)) != 0;
+            // A held Space or Enter clicks once, not once per auto-repeat.
+            if (key == VK_TAB || ((key == VK_SPACE || key == VK_RETURN) && !repeated)) {
+                manager_->OnKeyDown(key);
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
+    }
+}
+
+}  // namespace toolkit
