@@ -15,7 +15,9 @@ struct TFontInfo {
     bool bold = false;
 };
 
-// Text placement flags for IRender::DrawText.
+// Text placement flags for IRender::DrawText, Win32's own values; the real windows.h
+// defines them already.
+#ifndef DT_SINGLELINE
 enum : UINT {
     DT_LEFT = 0x0000,
     DT_TOP = 0x0000,
@@ -25,6 +27,10 @@ enum : UINT {
     DT_WORDBREAK = 0x0010,
     DT_SINGLELINE = 0x0020,
 };
+#endif
+static_assert(DT_LEFT == 0 && DT_TOP == 0 && DT_CENTER == 1 && DT_RIGHT == 2 &&
+                  DT_VCENTER == 4 && DT_WORDBREAK == 0x10 && DT_SINGLELINE == 0x20,
+              "text placement flags");
 
 // Pictures are named as the layout names them: res and restype ("134", "png"). The
 // backend loads each one once, from the module's resources, and shares it.
