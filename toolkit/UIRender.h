@@ -15,9 +15,9 @@ struct TFontInfo {
     bool bold = false;
 };
 
-// Text placement flags for IRender::DrawText: the values of DrawTextW's, which the real
-// windows.h defines itself.
-#ifndef DT_LEFT
+// Text placement flags for IRender::DrawText, Win32's own values; the real windows.h
+// defines them already.
+#ifndef DT_SINGLELINE
 enum : UINT {
     DT_LEFT = 0x0000,
     DT_TOP = 0x0000,
@@ -28,6 +28,9 @@ enum : UINT {
     DT_SINGLELINE = 0x0020,
 };
 #endif
+static_assert(DT_LEFT == 0 && DT_TOP == 0 && DT_CENTER == 1 && DT_RIGHT == 2 &&
+                  DT_VCENTER == 4 && DT_WORDBREAK == 0x10 && DT_SINGLELINE == 0x20,
+              "text placement flags");
 
 // Pictures are named as the layout names them: res and restype ("134", "png"). The
 // driver loads each one once, from the module's resources, and shares it.
