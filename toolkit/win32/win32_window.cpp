@@ -85,7 +85,12 @@ LRESULT CALLBACK Win32Window::Procedure(HWND window, UINT message, WPARAM wParam
         if (self->owner_) self->owner_->OnWindowAttached(self);
     }
     if (!self) return DefWindowProcW(window, message, wParam, lParam);
-    return self->OnMessage(message, wParam, lParam);
+    // A handler may destroy the window (a click on the close button does): the object
+    // stays until the outermost message of the window has been handled.
+    ++self->depth_;
+    const LRESULT result = self->OnMessage(message, wParam, lParam);
+    if (--self->depth_ == 0 && self->gone_) delete self;
+    return result;
 }
 
 LRESULT Win32Window::ToOwner(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -156,8 +161,8 @@ void Win32Window::OnGone() {
     --g_liveWindows;
     WindowOwner* owner = owner_;
     owner_ = nullptr;
+    gone_ = true;
     if (owner) owner->OnWindowGone(gone);
-    delete this;
 }
 
 SIZE Win32Window::ClientSize() const {
@@ -289,6 +294,7 @@ bool Win32Window::OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             if (GetCapture() == window_) ReleaseCapture();
             const POINT pt = ClientPoint(lParam);
             manager_->OnLButtonUp(pt);
+            if (gone_) return true;  // the click closed the window
             // Released outside: no leave comes for a pointer that left while held.
             RECT client{};
             GetClientRect(window_, &client);

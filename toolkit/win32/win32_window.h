@@ -49,7 +49,7 @@ private:
     bool OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     void Paint();
     void OnTimer(UINT_PTR timer);
-    // WM_NCDESTROY: the window is gone; so is this object after it.
+    // WM_NCDESTROY: the window is gone; the object goes once its last message is handled.
     void OnGone();
 
     WindowOwner* owner_;
@@ -60,6 +60,8 @@ private:
     std::map<std::pair<CControlUI*, UINT>, UINT_PTR> timers_;
     UINT_PTR nextTimer_ = 1;
     bool trackingLeave_ = false;
+    int depth_ = 0;  // messages of this window being handled, nested
+    bool gone_ = false;
 };
 
 }  // namespace toolkit
