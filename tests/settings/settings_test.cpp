@@ -9,10 +9,22 @@
 #include <gtest/gtest.h>
 
 #include "Settings.h"
-#include "platform_testing.h"
 #include "temp_wine_prefix.h"
+#ifndef _WIN32
+#include "platform_testing.h"
+#endif
 
 namespace {
+
+#ifdef _WIN32
+// On Windows a path names the file itself (drive C: of the throw-away prefix).
+std::string PlatformHostPath(const char* windowsPath) {
+    std::string path = windowsPath;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+#endif
 
 class SettingsTest : public ::testing::Test {
 protected:
