@@ -2,8 +2,6 @@
 // archives get (codes, and nothing written outside the extract folder).
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -13,6 +11,7 @@
 #include <iterator>
 
 #include "ArchiveReader.h"
+#include "fixture_calls.h"
 #include "temp_wine_prefix.h"
 #include "zip_builder.h"
 
@@ -332,6 +331,7 @@ TEST_F(ExtractTest, NamesThatClimbOutAreRefused) {
 }
 
 TEST_F(ExtractTest, LinksBelowTheFolderAreNotFollowed) {
+    SKIP_WITHOUT_LINKS();
     TempWinePrefix::MakeDirs(Host(""));
     ASSERT_EQ(0, symlink(prefix.HostPath("outside").c_str(), Host("Rpl").c_str()));
     ASSERT_EQ(0, symlink(prefix.HostPath("outside/target.dll").c_str(), Host("a.dll").c_str()));

@@ -2,12 +2,12 @@
 #pragma once
 
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <map>
 #include <string>
 #include <vector>
 
+#include "fixture_calls.h"
 #include "temp_wine_prefix.h"
 
 // The decoder folder as the window names it, and where it lies in the prefix.
@@ -45,11 +45,15 @@ inline void SnapshotInto(const std::string& root, const std::string& below,
         const std::string path = root + relative;
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) continue;
+#ifndef _WIN32
         if (S_ISLNK(st.st_mode)) {
             char target[4096];
             ssize_t n = readlink(path.c_str(), target, sizeof target);
             out[relative] = "-> " + std::string(target, n > 0 ? n : 0);
-        } else if (S_ISDIR(st.st_mode)) {
+            continue;
+        }
+#endif
+        if (S_ISDIR(st.st_mode)) {
             out[relative] = "<dir>";
             SnapshotInto(root, relative, out);
         } else {

@@ -163,6 +163,7 @@ TEST_F(RestoreTest, DotFoldersSurviveUncountedAndDotFilesGo) {
 }
 
 TEST_F(RestoreTest, LinksAreListedAndRemovedWithoutTouchingTheirTargets) {
+    SKIP_WITHOUT_LINKS();
     TempWinePrefix::MakeDirs(Outside("deep"));
     TempWinePrefix::WriteFile(Outside("secret.txt"), "outside");
     TempWinePrefix::WriteFile(Outside("deep/more.txt"), "outside too");
@@ -190,6 +191,7 @@ TEST_F(RestoreTest, LinksAreListedAndRemovedWithoutTouchingTheirTargets) {
 // A listed folder swapped for a link to an outside folder while the run goes on: the
 // deletions meant for the listed content must not land in the outside folder.
 TEST_F(RestoreTest, FolderSwappedForALinkDuringTheRunKeepsTheOutsideIntact) {
+    SKIP_WITHOUT_LINKS();
     for (const std::string swapped : {"Rpl/Codecs", "Rpl"}) {
         SCOPED_TRACE(swapped);
         FreshPrefix();
@@ -225,6 +227,10 @@ TEST_F(RestoreTest, FolderSwappedForALinkDuringTheRunKeepsTheOutsideIntact) {
 TEST_F(RestoreTest, ItemsBeyondThePathLimitAreLeftAloneButStillCalled) {
     // "C:\Users\Public\rurez" is 21 characters; below a 200-character folder, a name of 50
     // makes a path of 273, beyond the 259 a path buffer holds.
+#ifdef _WIN32
+    GTEST_SKIP() << "the fixture makes and reads its files through the C runtime, which on "
+                    "Windows can't reach paths past 259 characters";
+#endif
     const std::string longFolder(200, 'd');
     const std::string longName(50, 'f');
     const std::string longSubfolder(50, 'e');

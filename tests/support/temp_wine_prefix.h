@@ -16,8 +16,8 @@ public:
     TempWinePrefix(const TempWinePrefix&) = delete;
     TempWinePrefix& operator=(const TempWinePrefix&) = delete;
 
-    // The prefix folder and its drive_c, as Linux paths (on Windows: the throw-away
-    // prefix's Linux folder, and "C:").
+    // The prefix folder and its drive_c, as Linux paths. On Windows: "C:/users", the part
+    // of the drive that holds the decoder and settings folders, and "C:".
     const std::string& Root() const { return root_; }
     std::string DriveC() const;
     // A path below drive_c, for example HostPath("users/Public/rurez"), as the test's own

@@ -1,8 +1,8 @@
 // The Windows form of the test prefix. A Windows program can't be given a drive C: of its
 // own, so the tests' fixtures are made on the real one: allowed only inside the throw-away
 // Wine prefix of tests/support/run-under-wine (never on a real machine or ~/.wine). While an
-// object lives it holds a mutex named for the prefix, so test processes running at the same
-// time take turns; when it ends, everything that appeared in the folders the tests use is
+// object lives it holds a named mutex, so test processes running at the same time take
+// turns; when it ends, everything that appeared in the folders the tests use is
 // removed again (links as links, never followed), leaving the drive as it was found.
 #include <windows.h>
 
@@ -62,7 +62,7 @@ TempWinePrefix::TempWinePrefix() {
         throw std::runtime_error(
             "these tests change drive C: and run only in the throw-away prefix of "
             "tests/support/run-under-wine");
-    root_ = prefix;
+    root_ = "C:/users";
 
     turn_ = CreateMutexA(nullptr, FALSE, "Local\\sonvira-test-prefix");
     if (!turn_) throw std::runtime_error("CreateMutexA failed");
