@@ -1,8 +1,5 @@
 // The main window's controller on the real layout: status pages, clicks, the run cycle,
 // the progress label, the site links, the day count and the repair date.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -10,8 +7,10 @@
 #include <vector>
 
 #include "main_dlg_fixture.h"
-#include "platform_testing.h"
 #include "Settings.h"
+#ifndef _WIN32
+#include "platform_testing.h"
+#endif
 
 namespace {
 
@@ -19,6 +18,9 @@ const std::wstring kRepairPrefix = L"正在进行修复：释放";
 const std::wstring kRestorePrefix = L"正在进行还原：删除";
 
 TEST(MainDlgFolder, FollowsTheReportedVersion) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the version is the system's own on Windows; the stand-in's can be set";
+#else
     struct Case {
         DWORD major, minor;
         const char* folder;
@@ -34,6 +36,7 @@ TEST(MainDlgFolder, FollowsTheReportedVersion) {
         EXPECT_EQ(dlg.PreferredFolder(), c.folder) << c.major << "." << c.minor;
     }
     PlatformSetReportedVersion(6, 2);
+#endif
 }
 
 TEST_F(MainDlgTest, DetectionPicksTheStatusPage) {
@@ -180,6 +183,18 @@ TEST_F(MainDlgTest, LabelShowsPrefixAndName) {
         // 中文解码器.dll in code page 936
         {CMainDlg::OPERATOR_RESTORE, ".\\\xD6\xD0\xCE\xC4\xBD\xE2\xC2\xEB\xC6\xF7.dll",
          L"restore-progress", kRestorePrefix + L".\\中文解码器.dll"},
+#ifdef _WIN32
+        // Bytes that are no code page 936 text, as the system's own conversion shows them
+        // (Wine's): 0xFF as U+F8F5, a lead byte without its trail byte as '?', together with
+        // the byte after it.
+        {CMainDlg::OPERATOR_REPAIR,
+         "a\xFF"
+         "b\x81",
+         L"repair-progress",
+         kRepairPrefix + L"a\xF8F5"
+                         L"b?"},
+        {CMainDlg::OPERATOR_REPAIR, "\x81\x20x.dll", L"repair-progress", kRepairPrefix + L"?x.dll"},
+#else
         // Bytes that are no code page 936 text: each shows as U+FFFD, the rest stays.
         {CMainDlg::OPERATOR_REPAIR,
          "a\xFF"
@@ -189,6 +204,7 @@ TEST_F(MainDlgTest, LabelShowsPrefixAndName) {
                          L"b\xFFFD"},
         {CMainDlg::OPERATOR_REPAIR, "\x81\x20x.dll", L"repair-progress",
          kRepairPrefix + L"\xFFFD x.dll"},
+#endif
     };
     for (const Case& c : cases) {
         std::thread worker([&] { dlg_->OnProgress(c.type, 1, 5, c.name); });
@@ -237,6 +253,10 @@ TEST_F(MainDlgTest, RunWithoutCallsReturnsToStatus) {
 }
 
 TEST_F(MainDlgTest, RepairWithoutPayloadReturnsToStatus) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a module with the layout but without the payload; on Windows the "
+                    "engine's runs without a payload are tested in repair_tests";
+#else
     std::vector<ResourceEntry> entries;
     for (size_t i = 0; i < sonvira_executable_resources.count; ++i) {
         const ResourceEntry& e = sonvira_executable_resources.entries[i];
@@ -244,7 +264,7 @@ TEST_F(MainDlgTest, RepairWithoutPayloadReturnsToStatus) {
     }
     ASSERT_EQ(entries.size() + 1, sonvira_executable_resources.count);
     const ResourceModule withoutPayload{entries.data(), entries.size()};
-    UseModule(&withoutPayload);
+    UseModule(ModuleFromResources(&withoutPayload));
 
     Open();
     Click(L"repairbtn");
@@ -253,10 +273,15 @@ TEST_F(MainDlgTest, RepairWithoutPayloadReturnsToStatus) {
     EXPECT_TRUE(WaitForRunsToEnd());
     EXPECT_EQ(ReadLastRepairTime(), 0) << "nothing repaired, nothing recorded";
     Close();
-    UseModule(&sonvira_executable_resources);
+    UseModule(ProgramModule());
+#endif
 }
 
 TEST_F(MainDlgTest, LinksOpenTheSitePages) {
+#ifdef _WIN32
+    GTEST_SKIP() << "ShellExecuteA opens the system's browser on Windows; the stand-in's "
+                    "opener can be replaced";
+#else
     const std::string log = prefix_.Root() + "/opened.txt";
     const std::string opener = prefix_.Root() + "/fake-opener";
     TempWinePrefix::WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log + "'\n");
@@ -288,6 +313,7 @@ TEST_F(MainDlgTest, LinksOpenTheSitePages) {
     }
     EXPECT_EQ(Pages(), std::make_pair(3, 0));
     PlatformSetOpener(nullptr);
+#endif
 }
 
 // Closing while a run is under way: the worker stops at its next call, never reaching the
