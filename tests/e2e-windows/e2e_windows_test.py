@@ -13,14 +13,14 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 from PIL import Image
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import e2e_test as e2e  # noqa: E402
-from e2e_test import (AWAY, CLOSE_BUTTON, DAY_COUNT, ENTRIES, PROGRESS_ROW,  # noqa: E402
+from wine_prefix import Prefix, missing_tools  # noqa: E402
+from e2e_test import (AWAY, CLOSE_BUTTON, DAY_COUNT, ENTRIES,  # noqa: E402
                       REPAIR_PREFIX, RESTORE_NAMES, RESTORE_PREFIX, STATUS_AREA, STATUS_BUTTON,
                       WINDOW, check, closest, codec_folder, codecs_on_disk, last_update, matches,
                       watch_run, xdotool)
@@ -28,41 +28,8 @@ from e2e_test import (AWAY, CLOSE_BUTTON, DAY_COUNT, ENTRIES, PROGRESS_ROW,  # n
 # A point of the caption band: the status page's left placeholder, which drags the window.
 CAPTION_POINT = (60, 150)
 DRAG_BY = (-120, -80)
-# Skipped (ctest's SKIP_RETURN_CODE) when the machine can't give the prefix code page 936.
+# Skipped (ctest's SKIP_RETURN_CODE) without Wine or the locale for code page 936.
 SKIP = 77
-
-
-class Prefix:
-    """One throw-away 32-bit prefix for the whole run (its first start takes a while), with a
-    Chinese locale (ANSI code page 936), a time zone and WenQuanYi Micro Hei standing in for
-    微软雅黑. Never ~/.wine: HOME points into the prefix's own folder too."""
-
-    def __init__(self):
-        self.root = tempfile.mkdtemp(prefix="sonvira-e2e-windows-")
-        self.path = os.path.join(self.root, "prefix")
-        self.env = dict(os.environ, WINEPREFIX=self.path, WINEARCH="win32", WINEDEBUG="-all",
-                        HOME=os.path.join(self.root, "home"), LANG="zh_CN.UTF-8",
-                        LC_ALL="zh_CN.UTF-8", TZ="CST-8",
-                        # No installer windows for .NET or the HTML engine.
-                        WINEDLLOVERRIDES="mscoree,mshtml=")
-        os.makedirs(self.env["HOME"])
-        quiet = dict(self.env)
-        quiet.pop("DISPLAY", None)
-        subprocess.run(["wineboot", "--init"], env=quiet, check=True, timeout=600,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v",
-                        "微软雅黑", "/d", "WenQuanYi Micro Hei", "/f"], env=quiet, check=True,
-                       timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wineserver", "--wait"], env=quiet, timeout=120)
-        # One wine server for all the starts of the program.
-        subprocess.run(["wineserver", "--persistent"], env=self.env, timeout=60)
-
-    def windows_path(self, path):
-        return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-    def close(self):
-        subprocess.run(["wineserver", "--kill"], env=self.env, timeout=60)
-        shutil.rmtree(self.root, ignore_errors=True)
 
 
 class Session(e2e.Session):
@@ -119,13 +86,9 @@ def main():
     parser.add_argument("--render", required=True)
     parser.add_argument("--out", required=True)
     args = parser.parse_args()
-    for tool in ("wine", "wineboot", "wineserver"):
-        if not shutil.which(tool):
-            print("SKIP: %s is not installed" % tool)
-            return SKIP
-    if "zh_CN.utf8" not in subprocess.run(["locale", "-a"], capture_output=True,
-                                          text=True).stdout.split():
-        print("SKIP: the zh_CN.UTF-8 locale is not generated (scripts/build-windows --test)")
+    missing = missing_tools()
+    if missing:
+        print("SKIP:", missing)
         return SKIP
 
     out = args.out
