@@ -29,7 +29,7 @@ parser.add_argument("floor")
 parser.add_argument("picture")
 parser.add_argument("sonvira")
 parser.add_argument("--strip", required=True)
-parser.add_argument("--runs", type=int, default=9)
+parser.add_argument("--runs", type=int, default=15)
 args = parser.parse_args()
 missing = missing_tools()
 if missing:

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "UIDriver.h"
+#include "picture_cache.h"
 #include "win32_window.h"
 
 namespace toolkit {
@@ -32,8 +33,10 @@ void ProcessPendingMessages() {
     }
 }
 
-// WIC decodes the layout's pictures in a few milliseconds on first use: nothing to start.
-void PrepareWindow(HINSTANCE, const std::vector<PictureName>&) {}
+// Loading WIC and decoding the layout's pictures overlap with making the window.
+void PrepareWindow(HINSTANCE module, const std::vector<PictureName>& pictures) {
+    PictureCache::Instance().Prefetch(module, pictures);
+}
 
 void ShowErrorBox(const std::wstring& caption, const std::wstring& text) {
     MessageBoxW(nullptr, text.c_str(), caption.c_str(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "picture_cache.h"
 #include "wic_decode.h"
 
 namespace toolkit {
@@ -12,24 +13,6 @@ std::wstring PictureKey(const std::wstring& res, const std::wstring& restype) {
     std::wstring key;
     for (wchar_t c : restype) key += static_cast<wchar_t>(std::towlower(c));
     return key + L":" + res;
-}
-
-// The resource the layout names by its decimal number ("134") and type ("png"); the type is
-// matched without case, as resource lookup does.
-bool ResourceData(HINSTANCE module, const std::wstring& res, const std::wstring& restype,
-                  const void** data, size_t* size) {
-    if (res.empty() || res.size() > 5 || restype.empty()) return false;
-    int number = 0;
-    for (wchar_t c : res) {
-        if (c < L'0' || c > L'9') return false;
-        number = number * 10 + (c - L'0');
-    }
-    if (number < 1 || number > 0xFFFF) return false;
-    HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(number), restype.c_str());
-    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
-    *data = loaded ? LockResource(loaded) : nullptr;
-    *size = found ? SizeofResource(module, found) : 0;
-    return *data && *size > 0;
 }
 
 RECT Intersect(const RECT& a, const RECT& b) {
@@ -192,12 +175,9 @@ const GdiRender::Bitmap& GdiRender::FindPicture(const std::wstring& res,
     auto it = pictures_.find(key);
     if (it != pictures_.end()) return it->second;
     Bitmap bitmap;
-    const void* data = nullptr;
-    size_t size = 0;
-    PixelImage image;
-    if (ResourceData(module_, res, restype, &data, &size) && DecodePicture(data, size, &image)) {
-        bitmap = MakeBitmap(image.width, image.height);
-        if (bitmap.bitmap) std::copy(image.pixels.begin(), image.pixels.end(), bitmap.pixels);
+    if (PictureCache::Picture image = PictureCache::Instance().Find(module_, {res, restype})) {
+        bitmap = MakeBitmap(image->width, image->height);
+        if (bitmap.bitmap) std::copy(image->pixels.begin(), image->pixels.end(), bitmap.pixels);
     }
     return pictures_.emplace(key, bitmap).first->second;
 }
@@ -238,7 +218,7 @@ GdiRender::Animation& GdiRender::FindAnimation(const std::wstring& res,
     const void* data = nullptr;
     size_t size = 0;
     GifInfo info;
-    if (ResourceData(module_, res, restype, &data, &size) &&
+    if (ResourceData(module_, {res, restype}, &data, &size) &&
         ReadGifInfo(static_cast<const unsigned char*>(data), size, &info) && !info.frames.empty() &&
         info.width > 0 && info.height > 0) {
         GifFrameDecoder decoder = MakeGifFrameDecoder(data, size, info);

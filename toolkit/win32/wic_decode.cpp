@@ -32,20 +32,20 @@ private:
     T* ptr_ = nullptr;
 };
 
-// The factory of the calling thread's apartment. The toolkit runs on the UI thread, where
-// the program has started COM; a thread that hasn't gets an apartment of its own here.
+// Each thread has a factory of its own, made in its apartment on first use. The toolkit runs
+// on the UI thread, where the program has started COM; a thread that hasn't gets an
+// apartment of its own here.
+thread_local IWICImagingFactory* t_factory = nullptr;
+
 IWICImagingFactory* Factory() {
-    static IWICImagingFactory* factory = [] {
-        IWICImagingFactory* made = nullptr;
-        HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                      IID_IWICImagingFactory, reinterpret_cast<void**>(&made));
-        if (hr == CO_E_NOTINITIALIZED &&
-            SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
-            hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                  IID_IWICImagingFactory, reinterpret_cast<void**>(&made));
-        return SUCCEEDED(hr) ? made : nullptr;
-    }();
-    return factory;
+    if (t_factory) return t_factory;
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                  IID_IWICImagingFactory, reinterpret_cast<void**>(&t_factory));
+    if (hr == CO_E_NOTINITIALIZED && SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)))
+        hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                              IID_IWICImagingFactory, reinterpret_cast<void**>(&t_factory));
+    if (FAILED(hr)) t_factory = nullptr;
+    return t_factory;
 }
 
 bool OpenDecoder(const void* data, size_t size, ComRef<IWICStream>* stream,
@@ -60,14 +60,23 @@ bool OpenDecoder(const void* data, size_t size, ComRef<IWICStream>* stream,
         stream->Get(), nullptr, WICDecodeMetadataCacheOnDemand, decoder->Out()));
 }
 
-// Keeps a GIF open for as long as its animation plays.
+// Keeps a GIF open for as long as its animation plays. Opening it reads all of the file,
+// so that waits for the first frame shown.
 struct GifSource {
+    const void* data = nullptr;
+    size_t size = 0;
     ComRef<IWICStream> stream;
     ComRef<IWICBitmapDecoder> decoder;
+    bool tried = false;
     bool open = false;
 };
 
 }  // namespace
+
+void ReleaseThreadFactory() {
+    if (t_factory) t_factory->Release();
+    t_factory = nullptr;
+}
 
 bool DecodePicture(const void* data, size_t size, PixelImage* image) {
     *image = PixelImage();
@@ -97,10 +106,16 @@ bool DecodePicture(const void* data, size_t size, PixelImage* image) {
 
 GifFrameDecoder MakeGifFrameDecoder(const void* data, size_t size, const GifInfo& info) {
     auto source = std::make_shared<GifSource>();
-    source->open = OpenDecoder(data, size, &source->stream, &source->decoder);
+    source->data = data;
+    source->size = size;
     std::vector<std::pair<int, int>> sizes;
     for (const GifFrameInfo& frame : info.frames) sizes.emplace_back(frame.width, frame.height);
     return [source, sizes](int index, std::vector<uint8_t>* indices) {
+        if (!source->tried) {
+            source->tried = true;
+            source->open =
+                OpenDecoder(source->data, source->size, &source->stream, &source->decoder);
+        }
         if (!source->open || index < 0 || static_cast<size_t>(index) >= sizes.size()) return false;
         ComRef<IWICBitmapFrameDecode> frame;
         if (FAILED(source->decoder->GetFrame(static_cast<UINT>(index), frame.Out()))) return false;

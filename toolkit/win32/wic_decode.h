@@ -17,11 +17,15 @@ struct PixelImage {
     std::vector<uint32_t> pixels;
 };
 
+// Each thread decodes with a factory of its own. A thread that ends before the process does
+// lets go of it here, before it leaves its COM apartment.
+void ReleaseThreadFactory();
+
 // The first frame of the picture. False when WIC can't read it; `image` is then empty.
 bool DecodePicture(const void* data, size_t size, PixelImage* image);
 
-// A decoder of the frames of the GIF in `data` (which must outlive it) for GifComposer; it
-// answers false for every frame when WIC can't open the file.
+// A decoder of the frames of the GIF in `data` (which must outlive it) for GifComposer, on
+// the calling thread; it answers false for every frame when WIC can't open the file.
 GifFrameDecoder MakeGifFrameDecoder(const void* data, size_t size, const GifInfo& info);
 
 }  // namespace toolkit

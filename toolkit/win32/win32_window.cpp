@@ -198,8 +198,10 @@ void Win32Window::AttachManager(CPaintManagerUI* manager) {
 }
 
 void Win32Window::SetShadow(const ShadowStyle& style) {
-    shadow_ = Shadow::Create(window_, style);
-    if (shadow_) shadow_->Follow();
+    // Made once the window has shown its first frame: the window's content comes first.
+    shadow_.reset();
+    shadowStyle_ = style;
+    shadowWanted_ = true;
 }
 
 void Win32Window::Invalidate(const RECT& rect) { InvalidateRect(window_, &rect, FALSE); }
@@ -246,6 +248,11 @@ void Win32Window::Paint() {
                SRCCOPY);
     }
     EndPaint(window_, &ps);
+    if (shadowWanted_) {
+        shadowWanted_ = false;
+        shadow_ = Shadow::Create(window_, shadowStyle_);
+        if (shadow_) shadow_->Follow();
+    }
 }
 
 bool Win32Window::OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {

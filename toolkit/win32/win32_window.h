@@ -57,6 +57,8 @@ private:
     GdiRender render_;
     CPaintManagerUI* manager_ = nullptr;
     std::unique_ptr<Shadow> shadow_;
+    ShadowStyle shadowStyle_;
+    bool shadowWanted_ = false;  // asked for, to be made after the first paint
     std::map<std::pair<CControlUI*, UINT>, UINT_PTR> timers_;
     UINT_PTR nextTimer_ = 1;
     bool trackingLeave_ = false;
