@@ -187,7 +187,7 @@ TEST_F(RenderTest, TextTakesColourWithoutAlphaAndItsAlignment) {
         SCOPED_TRACE(c.name);
         SDL_FillRect(target_, nullptr, 0xFF000000);
         // Alpha 0 in the colour: text is still drawn, fully.
-        render_->DrawText(L"II", 0, 0x0000FF00, box, c.format, all_);
+        render_->DrawText(L"II", 0, 0x0000FF00, box, c.format, all_, 0);
         Flush();
         const RECT lit = LitBounds();
         ASSERT_GT(lit.right, lit.left);
@@ -218,7 +218,8 @@ TEST_F(RenderTest, TextTakesColourWithoutAlphaAndItsAlignment) {
 
 TEST_F(RenderTest, TextIsCutAtItsRectangleAndWraps) {
     const std::wstring longText = L"修复完成修复完成修复完成修复完成";
-    render_->DrawText(longText, 0, 0xFFFFFFFF, {20, 10, 60, 40}, DT_CENTER | DT_SINGLELINE, all_);
+    render_->DrawText(longText, 0, 0xFFFFFFFF, {20, 10, 60, 40}, DT_CENTER | DT_SINGLELINE, all_,
+                      0);
     Flush();
     RECT lit = LitBounds();
     // Overflowing centred text is cut on both sides (a glyph gap may end a pixel short).
@@ -229,7 +230,7 @@ TEST_F(RenderTest, TextIsCutAtItsRectangleAndWraps) {
 
     SDL_FillRect(target_, nullptr, 0xFF000000);
     const int line = render_->GetFontLineHeight(0);
-    render_->DrawText(L"word word word word", 0, 0xFFFFFFFF, {0, 0, 70, 60}, DT_WORDBREAK, all_);
+    render_->DrawText(L"word word word word", 0, 0xFFFFFFFF, {0, 0, 70, 60}, DT_WORDBREAK, all_, 0);
     Flush();
     lit = LitBounds();
     EXPECT_LE(lit.right, 70);

@@ -4,7 +4,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace toolkit {
@@ -142,6 +145,35 @@ bool BeginX11ManagerDrag(SDL_Window* window, SDL_Point anchor, ManagerDrag what)
     release.xbutton.button = Button1;
     release.xbutton.same_screen = True;
     XPutBackEvent(x11.display, &release);
+    XFlush(x11.display);
+    return true;
+}
+
+bool SetX11CornerCursor(SDL_Window* window, long hitCode) {
+    unsigned shape = 0;
+    switch (hitCode) {
+        case 13:  // HTTOPLEFT
+            shape = XC_top_left_corner;
+            break;
+        case 14:  // HTTOPRIGHT
+            shape = XC_top_right_corner;
+            break;
+        case 16:  // HTBOTTOMLEFT
+            shape = XC_bottom_left_corner;
+            break;
+        case 17:  // HTBOTTOMRIGHT
+            shape = XC_bottom_right_corner;
+            break;
+        default:
+            return false;
+    }
+    X11 x11;
+    if (!GetX11(window, &x11)) return false;
+    // One cursor of each shape for the process; the server keeps them.
+    static std::map<std::pair<Display*, unsigned>, Cursor> cursors;
+    Cursor& cursor = cursors[{x11.display, shape}];
+    if (!cursor) cursor = XCreateFontCursor(x11.display, shape);
+    XDefineCursor(x11.display, x11.window, cursor);
     XFlush(x11.display);
     return true;
 }
