@@ -204,8 +204,11 @@ bool Dispatch(const SDL_Event& e) {
             if ((window = FindBySdlId(e.motion.windowID)) && window->manager) {
                 // The drag works on the screen's pixels, the manager in layout units.
                 const POINT device{e.motion.x, e.motion.y};
-                if (window->drag.Motion(window->window, device, e.motion.state & SDL_BUTTON_LMASK))
+                if (window->drag.Motion(window->window, device,
+                                        e.motion.state & SDL_BUTTON_LMASK)) {
+                    if (window->drag.IsHandedOff() && window->shadow) window->trackingMove = true;
                     break;
+                }
                 const POINT pt = window->ToLayout(e.motion.x, e.motion.y);
                 window->manager->OnMouseMove(pt);
                 UpdateCursor(window, pt);
@@ -247,13 +250,31 @@ void PaintAll() {
     for (HWND window : LiveWindows()) window->PaintDirty();
 }
 
+// How often a window moved by the window manager is looked for: once a frame.
+constexpr int64_t kMoveTrackingMs = 16;
+
 int64_t NextTimerIn(uint64_t now) {
     int64_t next = -1;
     for (HWND window : LiveWindows()) {
-        const int64_t in = window->NextTimerIn(now);
+        int64_t in = window->NextTimerIn(now);
+        if (window->trackingMove && (in < 0 || in > kMoveTrackingMs)) in = kMoveTrackingMs;
         if (in >= 0 && (next < 0 || in < next)) next = in;
     }
     return next;
+}
+
+// The shadow of a window the manager is moving goes where the window is now.
+void TrackManagerMoves() {
+    for (HWND window : LiveWindows()) {
+        if (!window->trackingMove || window->destroyed) continue;
+        if (!window->shadow) {
+            window->trackingMove = false;
+            continue;
+        }
+        const bool held = X11LeftButtonHeld(window->window);
+        window->shadow->Follow(held);
+        if (!held) window->trackingMove = false;
+    }
 }
 
 void FireTimers() {
@@ -406,6 +427,7 @@ void toolkit::RunMessageLoop() {
             return;
         }
         FireTimers();
+        TrackManagerMoves();
     }
 }
 

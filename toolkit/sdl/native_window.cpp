@@ -89,7 +89,10 @@ void HWND__::AttachManager(CPaintManagerUI* attached) {
 
 void HWND__::SetShadow(const toolkit::ShadowStyle& style) {
     if (destroyed || !window) return;
-    shadow = toolkit::Shadow::Create(window, style);
+    toolkit::ShadowStyle scaled = style;
+    scaled.size *= scale;
+    scaled.offset = {style.offset.x * scale, style.offset.y * scale};
+    shadow = toolkit::Shadow::Create(window, scaled);
 }
 
 void HWND__::Disown() { owner = nullptr; }

@@ -69,6 +69,9 @@ struct HWND__ final : public toolkit::NativeWindow {
     UICursor cursor = UICursor::Arrow;
     LRESULT cornerCursor = HTNOWHERE;  // the X11 corner shape shown instead, if any
     toolkit::WindowDrag drag;          // a press on the caption or the sizing border
+    // The window manager moves the window and tells nobody until the button comes up: the
+    // loop asks where the window is meanwhile, so that the shadow goes with it.
+    bool trackingMove = false;
     bool destroyed = false;
 
 private:

@@ -194,6 +194,17 @@ bool IsX11LeftRelease(const SDL_Event& e, SDL_Window* window) {
            GetX11(window, &x11) && x.xbutton.window == x11.window;
 }
 
+bool X11LeftButtonHeld(SDL_Window* window) {
+    X11 x11;
+    if (!GetX11(window, &x11)) return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    return XQueryPointer(x11.display, x11.window, &root, &child, &rootX, &rootY, &x, &y,
+                         &buttons) &&
+           (buttons & Button1Mask);
+}
+
 bool X11PointerOnScreen(SDL_Window* window, SDL_Point* out) {
     X11 x11;
     if (!GetX11(window, &x11)) return false;

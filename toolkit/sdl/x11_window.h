@@ -39,5 +39,7 @@ bool IsX11LeftRelease(const SDL_Event& e, SDL_Window* window);
 // The pointer on the screen, asked of the server: what a window that follows the pointer
 // needs, since its own motion events lag behind its moves. False off X11.
 bool X11PointerOnScreen(SDL_Window* window, SDL_Point* out);
+// Whether the left button is held now, asked of the server. False off X11.
+bool X11LeftButtonHeld(SDL_Window* window);
 
 }  // namespace toolkit
