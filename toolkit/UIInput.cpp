@@ -32,6 +32,7 @@ void CPaintManagerUI::OnMouseMove(POINT pt) {
 void CPaintManagerUI::OnMouseLeave() {
     HideToolTip();
     m_toolTipTarget = nullptr;
+    m_pointerIn = false;
     if (m_pressed) m_pressed->SetPushed(false);
     SetHot(nullptr);
 }
@@ -146,14 +147,25 @@ void CPaintManagerUI::OnShownChanged() {
 CControlUI* CPaintManagerUI::ToolTipAt(POINT pt) const {
     const LRESULT hit = HitTest(pt);
     if (hit != HTCLIENT && hit != HTCAPTION) return nullptr;  // the border, or outside
-    // The control under the pointer, or the nearest of its containers, that has one.
-    for (CControlUI* c = FindControlAt(pt); c; c = c->GetParent())
-        if (!c->GetToolTip().empty()) return c;
-    return nullptr;
+    // The topmost shown control under the pointer that has one, also beneath a control that
+    // has none (a picture's tooltip shows over the button lying on it).
+    CControlUI* found = nullptr;
+    m_root->Visit([&](CControlUI* c) {
+        if (!c->GetToolTip().empty() && toolkit::Contains(c->GetPos(), pt) && c->IsVisible())
+            found = c;
+        return false;
+    });
+    return found;
 }
 
 void CPaintManagerUI::TrackToolTip(POINT pt) {
-    CControlUI* target = ToolTipAt(pt);
+    // The first motion after the pointer came in may be the window appearing under a pointer
+    // that rests there: only a pointer that moves over the window asks for tooltips.
+    const bool moved =
+        m_pointerIn && (pt.x != m_lastToolTipPoint.x || pt.y != m_lastToolTipPoint.y);
+    m_pointerIn = true;
+    m_lastToolTipPoint = pt;
+    CControlUI* target = moved ? ToolTipAt(pt) : nullptr;
     if (target != m_toolTipTarget) {
         HideToolTip();
         m_toolTipTarget = target;

@@ -100,7 +100,9 @@ public:
     bool IsFocusCueShown() const;
 
     // Tooltips: shown through the host after the pointer rests kToolTipDelayMs on a control
-    // that has one (or inside a container that has one), hidden when it leaves or presses.
+    // that has one (the topmost, also beneath one that has none), hidden when the pointer
+    // leaves it or presses. A pointer that is where the window appears shows none until it
+    // moves.
     static constexpr UINT kToolTipDelayMs = 500;
     bool IsToolTipShown() const;
     // Sets the tooltip of every control of that name.
@@ -144,6 +146,8 @@ private:
     CControlUI* m_toolTipTarget = nullptr;
     bool m_toolTipDone = false;  // shown, or ended by a press, for this target
     bool m_toolTipShown = false;
+    bool m_pointerIn = false;  // a motion has come since the pointer entered
+    POINT m_lastToolTipPoint{};
     POINT m_lastMouse{};
     mutable bool m_layoutDirty = false;
 };

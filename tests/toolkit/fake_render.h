@@ -42,7 +42,9 @@ public:
     std::vector<std::pair<RECT, RECT>> focusRects;  // ring and clip
 
     void SetFonts(const std::vector<TFontInfo>& f) override { fonts = f; }
+    int lineHeightCalls = 0;  // what laying out a label without a height asks
     int GetFontLineHeight(int font) override {
+        ++lineHeightCalls;
         return fonts.at(static_cast<size_t>(font)).size + lineHeightExtra;
     }
     bool GetImageSize(const std::wstring& res, const std::wstring&, SIZE* size) override {

@@ -86,6 +86,7 @@ void ToolTipWindow::Show(const std::wstring& text, const std::vector<TFontInfo>&
 
 void ToolTipWindow::Paint() {
     if (!render_) return;
+    SDL_RenderSetClipRect(renderer_, nullptr);  // the last text's clip is still set
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0x76, 0x76, 0x76, 255);
     SDL_RenderClear(renderer_);
