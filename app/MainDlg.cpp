@@ -5,6 +5,7 @@
 #include <cwchar>
 
 #include "shellapi.h"
+#include "Cp936Text.h"
 #include "Detection.h"
 #include "Helper.h"
 #include "RunLink.h"
@@ -51,6 +52,7 @@ CMainDlg::~CMainDlg() {
 
 void CMainDlg::InitWindow() {
     CenterWindow();
+    m_PaintManager.SetToolTip(L"status-circle", Cp936ToWide(preferredFolder).c_str());
     ShowStatus();
     ShowDaysSinceRepair();
     RememberProgressLabels();

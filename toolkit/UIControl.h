@@ -65,6 +65,16 @@ public:
     virtual bool StopsCaptionDrag() const;
     // Buttons take focus, presses and clicks.
     virtual bool IsClickable() const;
+    // Pointer state, told by the manager: hot while the pointer is over the control, pushed
+    // while the left button pressed on it is held over it. Controls that show these states
+    // keep them; others ignore them.
+    virtual void SetHot(bool hot);
+    virtual void SetPushed(bool pushed);
+
+    // The text shown in a small popup when the pointer rests on the control (the layout's
+    // tooltip attribute); empty for none.
+    const std::wstring& GetToolTip() const;
+    void SetToolTip(LPCWSTR text);
     // The topmost visible control at `pt` that takes the mouse, or null.
     virtual CControlUI* FindControlAt(POINT pt);
     // Visits this control and all below it in document order; stops when `visit` is true.
@@ -102,6 +112,7 @@ private:
     CControlUI* m_parent = nullptr;
     std::wstring m_name;
     std::wstring m_text;
+    std::wstring m_toolTip;
     RECT m_pos{};
     RECT m_padding{};
     int m_fixedWidth = -1;

@@ -1,6 +1,8 @@
 #include "UIWindowImplBase.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -48,7 +50,10 @@ LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL& handled)
 // The layout is read once, here; its pictures start decoding while the driver connects to
 // the display. A layout that can't be read stops the window in WM_CREATE.
 void WindowImplBase::PrepareCreate() {
-    m_layoutLoaded = m_PaintManager.LoadLayout(GetLayoutSource(), GetLayoutKind());
+    std::string error;
+    m_layoutLoaded = m_PaintManager.LoadLayout(GetLayoutSource(), GetLayoutKind(), &error);
+    if (!m_layoutLoaded)
+        std::fprintf(stderr, "the window's layout can't be read: %s\n", error.c_str());
     std::vector<toolkit::PictureName> pictures;
     if (m_layoutLoaded) pictures = m_PaintManager.GetPictures();
     toolkit::PrepareWindow(CPaintManagerUI::GetResourceDll(), pictures);

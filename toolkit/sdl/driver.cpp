@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "UIDriver.h"
+#include "display_scale.h"
 #include "font_lookup.h"
 #include "picture_store.h"
 #include "window_icon.h"
@@ -16,7 +17,10 @@ void PrepareWindow(HINSTANCE module, const std::vector<PictureName>& pictures) {
     std::vector<PictureName> all;
     const PictureName icon = LargeIconPicture(module);
     if (!icon.first.empty()) all.push_back(icon);
-    all.insert(all.end(), pictures.begin(), pictures.end());
+    // The variants drawn for the desktop's scale, which the window's render will ask for.
+    const int scale = DisplayScale();
+    for (const PictureName& name : pictures)
+        all.push_back(ScaledPicture(module, name, scale, nullptr));
     PictureStore::Instance().Prefetch(module, all);
 }
 

@@ -4,6 +4,7 @@
 
 #include "UIModel.h"
 #include "shadow_x11.h"
+#include "tooltip_window.h"
 
 namespace {
 
@@ -19,6 +20,7 @@ bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 HWND__::HWND__() = default;
 
 HWND__::~HWND__() {
+    toolTip.reset();
     shadow.reset();
     render.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
@@ -36,7 +38,29 @@ SIZE HWND__::ClientSize() const {
 
 void HWND__::SetClientSize(SIZE size) {
     if (window && !destroyed && size.cx > 0 && size.cy > 0)
-        SDL_SetWindowSize(window, size.cx, size.cy);
+        SDL_SetWindowSize(window, size.cx * scale, size.cy * scale);
+}
+
+POINT HWND__::ToLayout(int x, int y) const {
+    // Rounded down, also left of and above the window.
+    auto down = [this](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
+    return {down(x), down(y)};
+}
+
+void HWND__::ShowToolTip(const std::wstring& text, const RECT& rect) {
+    if (destroyed || !window || !manager) return;
+    if (!toolTip)
+        toolTip =
+            std::make_unique<toolkit::ToolTipWindow>(CPaintManagerUI::GetResourceDll(), scale);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    const SDL_Rect anchor{x + rect.left * scale, y + rect.top * scale,
+                          (rect.right - rect.left) * scale, (rect.bottom - rect.top) * scale};
+    toolTip->Show(text, manager->GetFonts(), manager->GetDefaultFont(), anchor);
+}
+
+void HWND__::HideToolTip() {
+    if (toolTip) toolTip->Close();
 }
 
 void HWND__::Center() {
@@ -65,7 +89,10 @@ void HWND__::AttachManager(CPaintManagerUI* attached) {
 
 void HWND__::SetShadow(const toolkit::ShadowStyle& style) {
     if (destroyed || !window) return;
-    shadow = toolkit::Shadow::Create(window, style);
+    toolkit::ShadowStyle scaled = style;
+    scaled.size *= scale;
+    scaled.offset = {style.offset.x * scale, style.offset.y * scale};
+    shadow = toolkit::Shadow::Create(window, scaled);
 }
 
 void HWND__::Disown() { owner = nullptr; }
@@ -77,7 +104,7 @@ LRESULT HWND__::Send(UINT message, WPARAM wParam, LPARAM lParam) {
 RECT HWND__::ClientRect() const {
     int w = 0, h = 0;
     if (window) SDL_GetWindowSize(window, &w, &h);
-    return {0, 0, w, h};
+    return {0, 0, w / scale, h / scale};
 }
 
 void HWND__::Invalidate(const RECT& rect) {
@@ -101,7 +128,8 @@ void HWND__::PaintDirty() {
     if (destroyed || !manager || !render || !renderer) return;
     const RECT r = Intersect(dirty_, ClientRect());
     if (IsEmpty(r)) return;
-    const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    const SDL_Rect area{r.left * scale, r.top * scale, (r.right - r.left) * scale,
+                        (r.bottom - r.top) * scale};
 
     // What lies under the root's background: opaque black, as an empty window shows.
     SDL_RenderSetClipRect(renderer, &area);

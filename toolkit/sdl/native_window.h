@@ -21,7 +21,8 @@ class CControlUI;
 
 namespace toolkit {
 class Shadow;
-}
+class ToolTipWindow;
+}  // namespace toolkit
 
 struct HWND__ final : public toolkit::NativeWindow {
     HWND__();
@@ -30,6 +31,8 @@ struct HWND__ final : public toolkit::NativeWindow {
     void Invalidate(const RECT& rect) override;
     void SetTimer(CControlUI* control, UINT id, UINT elapseMs) override;
     void KillTimer(CControlUI* control, UINT id) override;
+    void ShowToolTip(const std::wstring& text, const RECT& rect) override;
+    void HideToolTip() override;
 
     HWND Handle() const override;
     IRender* Render() override;
@@ -49,7 +52,10 @@ struct HWND__ final : public toolkit::NativeWindow {
     // Milliseconds until the next timer is due (0: now), or -1 without timers.
     int64_t NextTimerIn(uint64_t now) const;
     void FireDueTimers(uint64_t now);
+    // In layout units.
     RECT ClientRect() const;
+    // A point of the SDL window (device pixels) in layout units.
+    POINT ToLayout(int x, int y) const;
 
     uint32_t serial = 0;  // stays unique for the process, unlike the pointer
     toolkit::WindowOwner* owner = nullptr;
@@ -58,8 +64,14 @@ struct HWND__ final : public toolkit::NativeWindow {
     std::unique_ptr<toolkit::SdlRender> render;
     CPaintManagerUI* manager = nullptr;
     std::unique_ptr<toolkit::Shadow> shadow;
+    std::unique_ptr<toolkit::ToolTipWindow> toolTip;
+    int scale = 1;  // device pixels per layout unit
     UICursor cursor = UICursor::Arrow;
-    toolkit::WindowDrag drag;  // a press on the caption or the sizing border
+    LRESULT cornerCursor = HTNOWHERE;  // the X11 corner shape shown instead, if any
+    toolkit::WindowDrag drag;          // a press on the caption or the sizing border
+    // The window manager moves the window and tells nobody until the button comes up: the
+    // loop asks where the window is meanwhile, so that the shadow goes with it.
+    bool trackingMove = false;
     bool destroyed = false;
 
 private:
