@@ -14,6 +14,7 @@
 #include "FolderTree.h"
 #include "Helper.h"
 #include "engine_fixture.h"
+#include "fixture_calls.h"
 
 namespace {
 
@@ -227,10 +228,6 @@ TEST_F(RestoreTest, FolderSwappedForALinkDuringTheRunKeepsTheOutsideIntact) {
 TEST_F(RestoreTest, ItemsBeyondThePathLimitAreLeftAloneButStillCalled) {
     // "C:\Users\Public\rurez" is 21 characters; below a 200-character folder, a name of 50
     // makes a path of 273, beyond the 259 a path buffer holds.
-#ifdef _WIN32
-    GTEST_SKIP() << "the fixture makes and reads its files through the C runtime, which on "
-                    "Windows can't reach paths past 259 characters";
-#endif
     const std::string longFolder(200, 'd');
     const std::string longName(50, 'f');
     const std::string longSubfolder(50, 'e');

@@ -8,6 +8,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 class TempWinePrefix {
 public:
@@ -27,11 +28,19 @@ public:
     // The login name the layer uses for the user's folders: USER, else the account's name.
     static std::string LoginName();
 
-    // Helpers for building fixtures on the Linux side.
+    // Helpers for building fixtures on the Linux side (on Windows, any length of path).
     static void MakeDirs(const std::string& path);
     static void WriteFile(const std::string& path, const std::string& content);
     static std::string ReadFile(const std::string& path);
     static bool Exists(const std::string& path);  // lstat: a dangling link exists too
+
+    // The entries of a folder, links not followed (no targets on Windows).
+    struct Entry {
+        std::string name;
+        enum Kind { kFile, kFolder, kLink } kind;
+        std::string linkTarget;
+    };
+    static std::vector<Entry> List(const std::string& folder);
 
 private:
     std::string root_;
