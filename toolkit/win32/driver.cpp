@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "UIDriver.h"
+#include "display_scale.h"
 #include "picture_cache.h"
 #include "win32_window.h"
 
@@ -35,7 +36,13 @@ void ProcessPendingMessages() {
 
 // Loading WIC and decoding the layout's pictures overlap with making the window.
 void PrepareWindow(HINSTANCE module, const std::vector<PictureName>& pictures) {
-    PictureCache::Instance().Prefetch(module, pictures);
+    // The variants drawn for the factor the window will have.
+    BecomeDpiAware();
+    const int scale = WindowScale(nullptr);
+    std::vector<PictureName> variants;
+    for (const PictureName& name : pictures)
+        variants.push_back(ScaledPicture(module, name, scale, nullptr));
+    PictureCache::Instance().Prefetch(module, variants);
 }
 
 void ShowErrorBox(const std::wstring& caption, const std::wstring& text) {

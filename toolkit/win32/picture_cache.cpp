@@ -1,6 +1,8 @@
 #include "picture_cache.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <string>
 #include <thread>
 
 namespace toolkit {
@@ -31,6 +33,20 @@ bool ResourceData(HINSTANCE module, const PictureName& name, const void** data, 
     *data = loaded ? LockResource(loaded) : nullptr;
     *size = found ? SizeofResource(module, found) : 0;
     return *data && *size > 0;
+}
+
+PictureName ScaledPicture(HINSTANCE module, const PictureName& name, int scale, int* factor) {
+    const void* data = nullptr;
+    size_t size = 0;
+    for (int k = std::min(scale, kMaxScale); k > 1; --k) {
+        const PictureName variant{name.first, name.second + std::to_wstring(k) + L"X"};
+        if (ResourceData(module, variant, &data, &size)) {
+            if (factor) *factor = k;
+            return variant;
+        }
+    }
+    if (factor) *factor = 1;
+    return name;
 }
 
 PictureCache& PictureCache::Instance() {

@@ -39,4 +39,12 @@ private:
 // matched without case, as resource lookup does. False when there is none.
 bool ResourceData(HINSTANCE module, const PictureName& name, const void** data, size_t* size);
 
+// The largest factor the toolkit draws at.
+constexpr int kMaxScale = 4;
+
+// The variant of picture `name` to draw at `scale`: the module's picture drawn for the
+// largest factor up to `scale` that it has ("png2X" for factor 2, beside "png"), and that
+// factor (1 when there is none).
+PictureName ScaledPicture(HINSTANCE module, const PictureName& name, int scale, int* factor);
+
 }  // namespace toolkit

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "UIManager.h"
+#include "display_scale.h"
 
 namespace toolkit {
 namespace {
@@ -41,7 +42,10 @@ POINT ClientPoint(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPAR
 
 int Win32Window::LiveCount() { return g_liveWindows; }
 
-Win32Window::Win32Window(WindowOwner* owner, HINSTANCE module) : owner_(owner), render_(module) {}
+Win32Window::Win32Window(WindowOwner* owner, HINSTANCE module)
+    : owner_(owner),
+      scale_(WindowScale(nullptr)),
+      render_(std::make_unique<GdiRender>(module, scale_)) {}
 
 Win32Window::~Win32Window() = default;
 
@@ -60,11 +64,13 @@ Win32Window* Win32Window::Create(WindowOwner* owner, const WindowParams& params)
         // No icon of its own and no background brush: the skin paints all of the window.
         if (!RegisterClassExW(&wc)) return nullptr;
     }
+    BecomeDpiAware();
     auto* made = new Win32Window(owner, CPaintManagerUI::GetResourceDll());
     g_creating = made;
+    const int k = made->scale_;
     HWND window = CreateWindowExW(kExStyle, params.className.c_str(), params.title.c_str(), kStyle,
-                                  params.x, params.y, std::max(params.cx, 1),
-                                  std::max(params.cy, 1), nullptr, nullptr, instance, nullptr);
+                                  params.x * k, params.y * k, std::max(params.cx, 1) * k,
+                                  std::max(params.cy, 1) * k, nullptr, nullptr, instance, nullptr);
     const bool sawMessage = g_creating != made;
     g_creating = nullptr;
     if (window) return made;
@@ -124,14 +130,18 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             if (manager_) {
                 POINT pt = ClientPoint(lParam);
                 ScreenToClient(window_, &pt);
-                return manager_->HitTest(pt);
+                return manager_->HitTest(ToLayout(pt));
             }
             break;
         case WM_SIZE:
             if (wParam != SIZE_MINIMIZED) {
-                render_.Resize(LOWORD(lParam), HIWORD(lParam));
-                if (manager_) manager_->SetClientSize(LOWORD(lParam), HIWORD(lParam));
+                render_->Resize(LOWORD(lParam), HIWORD(lParam));
+                if (manager_)
+                    manager_->SetClientSize(LOWORD(lParam) / scale_, HIWORD(lParam) / scale_);
             }
+            return 0;
+        case WM_DPICHANGED:
+            OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
         case WM_WINDOWPOSCHANGED:
             // Moved, sized, shown, hidden, minimised or raised: the shadow follows once the
@@ -168,12 +178,42 @@ void Win32Window::OnGone() {
 SIZE Win32Window::ClientSize() const {
     RECT client{};
     GetClientRect(window_, &client);
-    return SIZE{client.right, client.bottom};
+    return SIZE{client.right / scale_, client.bottom / scale_};
 }
 
 void Win32Window::SetClientSize(SIZE size) {
-    SetWindowPos(window_, nullptr, 0, 0, std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1),
-                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(window_, nullptr, 0, 0, std::max<LONG>(size.cx, 1) * scale_,
+                 std::max<LONG>(size.cy, 1) * scale_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+POINT Win32Window::ToLayout(POINT device) const {
+    // Rounded down, also left of and above the window (a pointer held outside it).
+    auto down = [this](LONG v) { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); };
+    return POINT{down(device.x), down(device.y)};
+}
+
+RECT Win32Window::ToDevice(const RECT& layout) const {
+    return RECT{layout.left * scale_, layout.top * scale_, layout.right * scale_,
+                layout.bottom * scale_};
+}
+
+void Win32Window::OnDpiChanged(UINT dpi, const RECT& suggested) {
+    const int scale = ScaleForDpi(dpi);
+    if (scale != scale_) {
+        const SIZE layout = ClientSize();
+        scale_ = scale;
+        render_ = std::make_unique<GdiRender>(CPaintManagerUI::GetResourceDll(), scale_);
+        // The manager measures and draws with the new render from now on.
+        if (manager_) manager_->Init(this, render_.get());
+        toolTip_.reset();
+        SetWindowPos(window_, nullptr, suggested.left, suggested.top, layout.cx * scale_,
+                     layout.cy * scale_, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (shadow_) MakeShadow();
+    } else {
+        SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    InvalidateRect(window_, nullptr, FALSE);
 }
 
 void Win32Window::Center() {
@@ -204,7 +244,31 @@ void Win32Window::SetShadow(const ShadowStyle& style) {
     shadowWanted_ = true;
 }
 
-void Win32Window::Invalidate(const RECT& rect) { InvalidateRect(window_, &rect, FALSE); }
+void Win32Window::MakeShadow() {
+    // The layout's sizes are in layout units, like everything else.
+    ShadowStyle style = shadowStyle_;
+    style.size *= scale_;
+    style.offset = {style.offset.x * scale_, style.offset.y * scale_};
+    shadow_ = Shadow::Create(window_, style);
+    if (shadow_) shadow_->Follow();
+}
+
+void Win32Window::Invalidate(const RECT& rect) {
+    const RECT device = ToDevice(rect);
+    InvalidateRect(window_, &device, FALSE);
+}
+
+void Win32Window::ShowToolTip(const std::wstring& text, const RECT& rect) {
+    if (!manager_ || gone_) return;
+    if (!toolTip_) toolTip_ = std::make_unique<ToolTip>(window_);
+    RECT anchor = ToDevice(rect);
+    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&anchor), 2);
+    toolTip_->Show(text, anchor, render_->Font(manager_->GetDefaultFont(), 0));
+}
+
+void Win32Window::HideToolTip() {
+    if (toolTip_) toolTip_->Hide();
+}
 
 void Win32Window::SetTimer(CControlUI* control, UINT id, UINT elapseMs) {
     auto it = timers_.find({control, id});
@@ -239,19 +303,22 @@ void Win32Window::Paint() {
     GetClientRect(window_, &client);
     RECT r{};
     if (manager_ && IntersectRect(&r, &ps.rcPaint, &client) &&
-        render_.Resize(client.right, client.bottom)) {
-        render_.BeginPaint(r);
-        manager_->Paint(render_, r);
-        render_.EndPaint();
+        render_->Resize(client.right, client.bottom)) {
+        // The manager's part in layout units takes in every device pixel of the dirty part.
+        const POINT topLeft = ToLayout({r.left, r.top});
+        const POINT bottomRight = ToLayout({r.right + scale_ - 1, r.bottom + scale_ - 1});
+        const RECT layoutDirty{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+        render_->BeginPaint(r);
+        manager_->Paint(*render_, layoutDirty);
+        render_->EndPaint();
         // Only the repainted part goes to the screen.
-        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, render_.Dc(), r.left, r.top,
+        BitBlt(dc, r.left, r.top, r.right - r.left, r.bottom - r.top, render_->Dc(), r.left, r.top,
                SRCCOPY);
     }
     EndPaint(window_, &ps);
     if (shadowWanted_) {
         shadowWanted_ = false;
-        shadow_ = Shadow::Create(window_, shadowStyle_);
-        if (shadow_) shadow_->Follow();
+        MakeShadow();
     }
 }
 
@@ -277,7 +344,7 @@ bool Win32Window::OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             POINT pt{};
             GetCursorPos(&pt);
             ScreenToClient(window_, &pt);
-            SetCursor(LoadCursorW(nullptr, CursorShape(manager_->GetCursor(pt))));
+            SetCursor(LoadCursorW(nullptr, CursorShape(manager_->GetCursor(ToLayout(pt)))));
             *result = TRUE;
             return true;
         }
@@ -286,7 +353,23 @@ bool Win32Window::OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
                 TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window_, 0};
                 trackingLeave_ = TrackMouseEvent(&track) != FALSE;
             }
-            manager_->OnMouseMove(ClientPoint(lParam));
+            manager_->OnMouseMove(ToLayout(ClientPoint(lParam)));
+            return true;
+        case WM_NCMOUSEMOVE: {
+            // Over the caption band too: a label or the background there may have a tooltip.
+            if (wParam != HTCAPTION) return false;
+            if (!trackingCaptionLeave_) {
+                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE | TME_NONCLIENT, window_, 0};
+                trackingCaptionLeave_ = TrackMouseEvent(&track) != FALSE;
+            }
+            POINT pt = ClientPoint(lParam);
+            ScreenToClient(window_, &pt);
+            manager_->OnMouseMove(ToLayout(pt));
+            return false;  // the system goes on with it
+        }
+        case WM_NCMOUSELEAVE:
+            trackingCaptionLeave_ = false;
+            manager_->OnMouseLeave();
             return true;
         case WM_MOUSELEAVE:
             trackingLeave_ = false;
@@ -295,28 +378,25 @@ bool Win32Window::OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             return true;
         case WM_LBUTTONDOWN:
             SetCapture(window_);
-            manager_->OnLButtonDown(ClientPoint(lParam));
+            manager_->OnLButtonDown(ToLayout(ClientPoint(lParam)));
             return true;
         case WM_LBUTTONUP: {
             if (GetCapture() == window_) ReleaseCapture();
-            const POINT pt = ClientPoint(lParam);
-            manager_->OnLButtonUp(pt);
+            const POINT device = ClientPoint(lParam);
+            manager_->OnLButtonUp(ToLayout(device));
             if (gone_) return true;  // the click closed the window
             // Released outside: no leave comes for a pointer that left while held.
             RECT client{};
             GetClientRect(window_, &client);
-            if (!PtInRect(&client, pt)) manager_->OnMouseLeave();
+            if (!PtInRect(&client, device)) manager_->OnMouseLeave();
             return true;
         }
         case WM_KEYDOWN: {
             const UINT key = static_cast<UINT>(wParam);
-            const bool repeated = (lParam & (1 << 30)) != 0;
-            // A held Space or Enter clicks once, not once per auto-repeat.
-            if (key == VK_TAB || ((key == VK_SPACE || key == VK_RETURN) && !repeated)) {
-                manager_->OnKeyDown(key);
-                return true;
-            }
-            return false;
+            if (key != VK_TAB && key != VK_SPACE && key != VK_RETURN) return false;
+            // Bit 30: the key was down already, this is the keyboard's auto-repeat.
+            manager_->OnKeyDown(key, (lParam & (1 << 30)) != 0);
+            return true;
         }
         default:
             return false;

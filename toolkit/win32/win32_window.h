@@ -1,7 +1,8 @@
 // The driver's window: a Win32 window without a system frame whose client area is all of
 // it, painted by the paint manager into a back buffer (GdiRender). WM_NCHITTEST is answered
 // from the model's hit test, so the system itself moves the window by its caption band and
-// sizes it by its border; the window's own messages go to its owner (UIDriver.h).
+// sizes it by its border; the window's own messages go to its owner (UIDriver.h). It is drawn
+// at the scale factor of its monitor's DPI; the manager sees layout units only.
 #pragma once
 
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include "UIDriver.h"
 #include "gdi_render.h"
 #include "layered_shadow.h"
+#include "tool_tip.h"
 
 namespace toolkit {
 
@@ -25,7 +27,7 @@ public:
     static int LiveCount();
 
     HWND Handle() const override { return window_; }
-    IRender* Render() override { return &render_; }
+    IRender* Render() override { return render_.get(); }
     SIZE ClientSize() const override;
     void SetClientSize(SIZE size) override;
     void Center() override;
@@ -36,6 +38,8 @@ public:
     void Invalidate(const RECT& rect) override;
     void SetTimer(CControlUI* control, UINT id, UINT elapseMs) override;
     void KillTimer(CControlUI* control, UINT id) override;
+    void ShowToolTip(const std::wstring& text, const RECT& rect) override;
+    void HideToolTip() override;
 
 private:
     Win32Window(WindowOwner* owner, HINSTANCE module);
@@ -49,19 +53,28 @@ private:
     bool OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
     void Paint();
     void OnTimer(UINT_PTR timer);
+    // WM_DPICHANGED: drawn at the new monitor's factor, at the place the system suggests.
+    void OnDpiChanged(UINT dpi, const RECT& suggested);
+    void MakeShadow();
+    // Device pixels of the window and layout units of the manager.
+    POINT ToLayout(POINT device) const;
+    RECT ToDevice(const RECT& layout) const;
     // WM_NCDESTROY: the window is gone; the object goes once its last message is handled.
     void OnGone();
 
     WindowOwner* owner_;
     HWND window_ = nullptr;
-    GdiRender render_;
+    int scale_ = 1;
+    std::unique_ptr<GdiRender> render_;
     CPaintManagerUI* manager_ = nullptr;
     std::unique_ptr<Shadow> shadow_;
     ShadowStyle shadowStyle_;
     bool shadowWanted_ = false;  // asked for, to be made after the first paint
     std::map<std::pair<CControlUI*, UINT>, UINT_PTR> timers_;
     UINT_PTR nextTimer_ = 1;
+    std::unique_ptr<ToolTip> toolTip_;  // made when first shown
     bool trackingLeave_ = false;
+    bool trackingCaptionLeave_ = false;
     int depth_ = 0;  // messages of this window being handled, nested
     bool gone_ = false;
 };
