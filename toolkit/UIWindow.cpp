@@ -23,15 +23,16 @@ toolkit::NativeWindow* CWindowWnd::GetNativeWindow() const { return m_native; }
 HWND CWindowWnd::Create(HWND, LPCWSTR name, DWORD style, DWORD, int x, int y, int cx, int cy,
                         HMENU) {
     if (m_hWnd) return m_hWnd;
-    PrepareCreate();
+    SIZE size{cx, cy};
+    PrepareCreate(&size);
     toolkit::WindowParams params;
     params.title = name ? name : L"";
     const LPCWSTR className = GetWindowClassName();
     params.className = className ? className : L"";
     params.x = x;
     params.y = y;
-    params.cx = cx;
-    params.cy = cy;
+    params.cx = size.cx;
+    params.cy = size.cy;
     // The window is always borderless: the skin draws its own caption and frame.
     if (!toolkit::CreateNativeWindow(this, params)) return nullptr;
     if (m_hWnd && (style & WS_VISIBLE)) ShowWindow(true, false);
@@ -63,7 +64,7 @@ LRESULT CWindowWnd::HandleMessage(UINT message, WPARAM, LPARAM) {
 
 void CWindowWnd::OnFinalMessage(HWND) {}
 
-void CWindowWnd::PrepareCreate() {}
+void CWindowWnd::PrepareCreate(SIZE*) {}
 
 void CWindowWnd::OnWindowAttached(toolkit::NativeWindow* window) {
     m_native = window;

@@ -31,8 +31,10 @@ public:
 protected:
     virtual LPCWSTR GetWindowClassName() const = 0;
     // At the start of Create, before the window exists: slow preparations (decoding
-    // pictures, reading font settings) can start here on other threads.
-    virtual void PrepareCreate();
+    // pictures, reading font settings) can start here on other threads. `size` comes in as
+    // Create's; a window that takes another size at once in WM_CREATE can say so here, and
+    // is then made at that size.
+    virtual void PrepareCreate(SIZE* size);
     // WM_CLOSE destroys the window; everything else answers 0.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Called after the window is gone (after WM_DESTROY); m_hWnd is null by then.

@@ -49,13 +49,18 @@ LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL& handled)
 
 // The layout is read once, here; its pictures start decoding while the driver connects to
 // the display. A layout that can't be read stops the window in WM_CREATE.
-void WindowImplBase::PrepareCreate() {
+void WindowImplBase::PrepareCreate(SIZE* size) {
     std::string error;
     m_layoutLoaded = m_PaintManager.LoadLayout(GetLayoutSource(), GetLayoutKind(), &error);
     if (!m_layoutLoaded)
         std::fprintf(stderr, "the window's layout can't be read: %s\n", error.c_str());
     std::vector<toolkit::PictureName> pictures;
-    if (m_layoutLoaded) pictures = m_PaintManager.GetPictures();
+    if (m_layoutLoaded) {
+        pictures = m_PaintManager.GetPictures();
+        // Made at the size it takes in WM_CREATE: the same window, without a resize.
+        const SIZE layout = m_PaintManager.GetInitSize();
+        if (layout.cx > 0 && layout.cy > 0) *size = layout;
+    }
     toolkit::PrepareWindow(CPaintManagerUI::GetResourceDll(), pictures);
 }
 

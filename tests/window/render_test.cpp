@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -379,7 +381,7 @@ TEST(PictureStore, LayoutPicturesAreDecodedOnceAndShared) {
     Pictures pictures;
     auto& store = toolkit::PictureStore::Instance();
     store.Prefetch(pictures.Module(), names);
-    SDL_Surface* first = store.Find(pictures.Module(), {L"1", L"PNG"});
+    const toolkit::PictureStore::Surface first = store.Find(pictures.Module(), {L"1", L"PNG"});
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->w, 4);
     EXPECT_EQ(store.Find(pictures.Module(), {L"1", L"png"}), first);
@@ -395,6 +397,20 @@ TEST(PictureStore, LayoutPicturesAreDecodedOnceAndShared) {
         EXPECT_TRUE(one.GetImageSize(L"2", L"png", &size));
         EXPECT_TRUE(two.GetImageSize(L"2", L"png", &size));
         EXPECT_EQ(store.Find(pictures.Module(), {L"2", L"png"})->w, 2);
+        // Once a render has drawn it, it holds its own copy and the store lets go of the
+        // decoded picture; the other render still has it.
+        std::weak_ptr<SDL_Surface> decoded = store.Find(pictures.Module(), {L"2", L"png"});
+        one.DrawImage(L"2", L"png", {0, 0, 2, 1}, {0, 0, 4, 4}, {0, 0, 4, 4});
+        EXPECT_FALSE(decoded.expired());  // held by the second render
+        two.DrawImage(L"2", L"png", {0, 0, 2, 1}, {0, 0, 4, 4}, {0, 0, 4, 4});
+        // (The decoding thread lets go of its hand-over a moment after it.)
+        for (int i = 0; i < 100 && !decoded.expired(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(decoded.expired());
+        EXPECT_TRUE(one.GetImageSize(L"2", L"png", &size));
+        EXPECT_EQ(size.cx, 2);
+        SDL_RenderFlush(ra);
+        EXPECT_EQ(Get(a, 3, 3), 0xFFFFFFu);
     }
     SDL_DestroyRenderer(ra);
     SDL_DestroyRenderer(rb);

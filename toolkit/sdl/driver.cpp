@@ -14,14 +14,17 @@ namespace toolkit {
 
 void PrepareWindow(HINSTANCE module, const std::vector<PictureName>& pictures) {
     WarmUpFontLookup();
-    std::vector<PictureName> all;
-    const PictureName icon = LargeIconPicture(module);
-    if (!icon.first.empty()) all.push_back(icon);
-    // The variants drawn for the desktop's scale, which the window's render will ask for.
-    const int scale = DisplayScale();
-    for (const PictureName& name : pictures)
-        all.push_back(ScaledPicture(module, name, scale, nullptr));
-    PictureStore::Instance().Prefetch(module, all);
+    // The variants drawn for the desktop's scale, which the window's render will ask for,
+    // worked out on the decoding thread: finding the scale may ask the X server.
+    PictureStore::Instance().Prefetch(module, [module, pictures] {
+        std::vector<PictureName> all;
+        const PictureName icon = LargeIconPicture(module);
+        if (!icon.first.empty()) all.push_back(icon);
+        const int scale = DisplayScale();
+        for (const PictureName& name : pictures)
+            all.push_back(ScaledPicture(module, name, scale, nullptr));
+        return all;
+    });
 }
 
 void ShowErrorBox(const std::wstring& caption, const std::wstring& text) {

@@ -5,6 +5,7 @@
 #include "UIModel.h"
 #include "shadow_x11.h"
 #include "tooltip_window.h"
+#include "x11_window.h"
 
 namespace {
 
@@ -37,7 +38,11 @@ SIZE HWND__::ClientSize() const {
 }
 
 void HWND__::SetClientSize(SIZE size) {
-    if (window && !destroyed && size.cx > 0 && size.cy > 0)
+    if (!window || destroyed || size.cx <= 0 || size.cy <= 0) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    // SDL waits for the window manager to answer each resize: not for one that changes nothing.
+    if (w != size.cx * scale || h != size.cy * scale)
         SDL_SetWindowSize(window, size.cx * scale, size.cy * scale);
 }
 
@@ -77,7 +82,12 @@ void HWND__::Center() {
     int x = area.x + (area.w - w) / 2, y = area.y + (area.h - h) / 2;
     x = std::max(area.x, std::min(x, area.x + area.w - w));
     y = std::max(area.y, std::min(y, area.y + area.h - h));
-    SDL_SetWindowPosition(window, x, y);
+    // A window not shown yet is moved on X11 without waiting for the window manager to
+    // answer, as SDL would (it learns the place from the server's notice); the move is
+    // done before the window maps.
+    const bool hidden = !(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+    if (!hidden || !toolkit::MoveUnmappedX11Window(window, x, y))
+        SDL_SetWindowPosition(window, x, y);
     if (shadow) shadow->Follow();
 }
 

@@ -74,8 +74,8 @@ SdlRender::~SdlRender() {
         if (animation.frames) IMG_FreeAnimation(animation.frames);
         if (animation.first) SDL_FreeSurface(animation.first);
     }
-    for (auto& [key, font] : fonts_)
-        if (font.font) TTF_CloseFont(font.font);
+    for (auto& [key, face] : faces_)
+        if (face.font) TTF_CloseFont(face.font);
 }
 
 SDL_Rect SdlRender::Device(const RECT& r) const {
@@ -110,8 +110,9 @@ void SdlRender::SetFonts(const std::vector<TFontInfo>& fonts) {
                fonts[i].bold == fontInfo_[i].bold;
     if (same) return;
     ClearTextCache();
-    for (auto& [key, font] : fonts_)
-        if (font.font) TTF_CloseFont(font.font);
+    for (auto& [key, face] : faces_)
+        if (face.font) TTF_CloseFont(face.font);
+    faces_.clear();
     fontInfo_ = fonts;
     fonts_.clear();
 }
@@ -121,25 +122,35 @@ TTF_Font* SdlRender::OpenFont(int index, int size) {
     const TFontInfo& info = fontInfo_[index];
     const int pixels = std::max(1, size > 0 ? size : info.size) * scale_;
     Font& slot = fonts_[{index, pixels}];
-    if (slot.tried) return slot.font;
-    slot.tried = true;
-    FontFile file;
-    if (!FindFontFile(info.face, kFontLanguage, info.bold, &file)) return nullptr;
-    // The layout's size is the character height in pixels: at 72 dpi a point is a pixel.
-    // From memory: FreeType then reads glyphs without a seek and a read for each.
-    if (Bytes data = MappedFile(file.path)) {
-        SDL_RWops* rw = SDL_RWFromConstMem(data.data, static_cast<int>(data.size));
-        if (rw) slot.font = TTF_OpenFontIndexRW(rw, 1, pixels, file.index);
-    } else {
-        slot.font = TTF_OpenFontIndex(file.path.c_str(), pixels, file.index);
+    if (!slot.tried) {
+        slot.tried = true;
+        FontFile file;
+        if (!FindFontFile(info.face, kFontLanguage, info.bold, &file)) return nullptr;
+        // A face without a bold of its own is emboldened as it is drawn.
+        const bool embolden = info.bold && !file.boldFace;
+        Face& face = faces_[{file.path, file.index, embolden}];
+        if (!face.font) {
+            // The layout's size is the character height in pixels: at 72 dpi a point is a
+            // pixel. From memory: FreeType then reads glyphs without a seek and a read each.
+            if (Bytes data = MappedFile(file.path)) {
+                SDL_RWops* rw = SDL_RWFromConstMem(data.data, static_cast<int>(data.size));
+                if (rw) face.font = TTF_OpenFontIndexRW(rw, 1, pixels, file.index);
+            } else {
+                face.font = TTF_OpenFontIndex(file.path.c_str(), pixels, file.index);
+            }
+            if (!face.font) return nullptr;
+            face.pixels = pixels;
+            if (embolden) TTF_SetFontStyle(face.font, TTF_STYLE_BOLD);
+            // Normal hinting: crisp at these small sizes, and light hinting (FreeType's
+            // autohinter on this face) costs three times as long per glyph.
+            TTF_SetFontHinting(face.font, TTF_HINTING_NORMAL);
+        }
+        slot.face = &face;
     }
-    if (!slot.font) return nullptr;
-    // A face without a bold of its own is emboldened as it is drawn.
-    if (info.bold && !file.boldFace) TTF_SetFontStyle(slot.font, TTF_STYLE_BOLD);
-    // Normal hinting: crisp at these small sizes, and light hinting (FreeType's autohinter
-    // on this face) costs three times as long per glyph.
-    TTF_SetFontHinting(slot.font, TTF_HINTING_NORMAL);
-    return slot.font;
+    if (!slot.face || !slot.face->font) return nullptr;
+    if (slot.face->pixels != pixels && TTF_SetFontSize(slot.face->font, pixels) == 0)
+        slot.face->pixels = pixels;
+    return slot.face->font;
 }
 
 int SdlRender::GetFontLineHeight(int font) {
@@ -230,15 +241,21 @@ SdlRender::Picture& SdlRender::FindPicture(const std::wstring& res, const std::w
     if (it != pictures_.end()) return it->second;
     Picture picture;
     const PictureName variant = ScaledPicture(module_, {res, restype}, scale_, &picture.factor);
+    picture.res = variant.first;
+    picture.restype = variant.second;
     picture.surface = PictureStore::Instance().Find(module_, variant);
-    return pictures_.emplace(key, picture).first->second;
+    if (picture.surface) {
+        picture.width = picture.surface->w;
+        picture.height = picture.surface->h;
+    }
+    return pictures_.emplace(key, std::move(picture)).first->second;
 }
 
 bool SdlRender::GetImageSize(const std::wstring& res, const std::wstring& restype, SIZE* size) {
     const Picture& picture = FindPicture(res, restype);
-    if (!picture.surface) return false;
+    if (picture.width == 0) return false;
     // In layout units: a picture drawn for factor 2 is twice the size it stands for.
-    if (size) *size = {picture.surface->w / picture.factor, picture.surface->h / picture.factor};
+    if (size) *size = {picture.width / picture.factor, picture.height / picture.factor};
     return true;
 }
 
@@ -246,11 +263,14 @@ void SdlRender::DrawImage(const std::wstring& res, const std::wstring& restype, 
                           const RECT& dest, const RECT& clip) {
     if (IsEmpty(source) || IsEmpty(dest)) return;
     Picture& picture = FindPicture(res, restype);
-    if (!picture.surface) return;
     if (!picture.texture) {
-        picture.texture = SDL_CreateTextureFromSurface(renderer_, picture.surface);
+        if (!picture.surface) return;
+        picture.texture = SDL_CreateTextureFromSurface(renderer_, picture.surface.get());
         if (!picture.texture) return;
         PrepareTexture(picture.texture);
+        // The texture is a copy: the decoded picture needn't stay in memory twice.
+        picture.surface.reset();
+        PictureStore::Instance().Forget(module_, {picture.res, picture.restype});
     }
     if (!SetClip(clip)) return;
     const int k = picture.factor;

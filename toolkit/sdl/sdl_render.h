@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "UIRender.h"
@@ -52,9 +53,12 @@ public:
 
 private:
     struct Picture {
-        SDL_Surface* surface = nullptr;  // the store's; null: missing or not decodable
+        // The store's, until the texture holds a copy; never there: missing or not decodable.
+        std::shared_ptr<SDL_Surface> surface;
         SDL_Texture* texture = nullptr;
-        int factor = 1;  // the scale it was drawn for
+        std::wstring res, restype;  // the variant taken, as the store names it
+        int factor = 1;             // the scale it was drawn for
+        int width = 0, height = 0;  // in its own pixels; 0: none
     };
     struct Animation {
         const unsigned char* data = nullptr;  // the GIF in the module
@@ -71,8 +75,14 @@ private:
         SDL_Texture* texture = nullptr;  // holds the frame last drawn
         const SDL_Surface* uploaded = nullptr;
     };
-    struct Font {
+    // One open face for every size of a font file (a face of this font costs the better
+    // part of a megabyte): it is set to the size wanted before each use.
+    struct Face {
         TTF_Font* font = nullptr;
+        int pixels = 0;  // the size it is set to
+    };
+    struct Font {
+        Face* face = nullptr;  // null: no such font
         bool tried = false;
     };
     struct CachedText {
@@ -101,6 +111,8 @@ private:
     std::vector<TFontInfo> fontInfo_;
     int scale_;
     std::map<std::pair<int, int>, Font> fonts_;  // by index and device size
+    // By file, face index and whether it is emboldened.
+    std::map<std::tuple<std::string, int, bool>, Face> faces_;
     std::map<std::wstring, Picture> pictures_;
     std::map<std::wstring, Animation> animations_;
     std::map<std::string, CachedText> texts_;

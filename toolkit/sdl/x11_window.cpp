@@ -194,6 +194,14 @@ bool IsX11LeftRelease(const SDL_Event& e, SDL_Window* window) {
            GetX11(window, &x11) && x.xbutton.window == x11.window;
 }
 
+bool MoveUnmappedX11Window(SDL_Window* window, int x, int y) {
+    X11 x11;
+    if (!GetX11(window, &x11)) return false;
+    XMoveWindow(x11.display, x11.window, x, y);
+    XFlush(x11.display);
+    return true;
+}
+
 bool X11LeftButtonHeld(SDL_Window* window) {
     X11 x11;
     if (!GetX11(window, &x11)) return false;

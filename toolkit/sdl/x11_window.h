@@ -39,6 +39,9 @@ bool IsX11LeftRelease(const SDL_Event& e, SDL_Window* window);
 // The pointer on the screen, asked of the server: what a window that follows the pointer
 // needs, since its own motion events lag behind its moves. False off X11.
 bool X11PointerOnScreen(SDL_Window* window, SDL_Point* out);
+// Moves a window that isn't mapped yet to x, y on the screen, without waiting for the
+// window manager; false, with nothing done, off X11.
+bool MoveUnmappedX11Window(SDL_Window* window, int x, int y);
 // Whether the left button is held now, asked of the server. False off X11.
 bool X11LeftButtonHeld(SDL_Window* window);
 
