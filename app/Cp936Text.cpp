@@ -14,6 +14,7 @@ std::wstring Cp936ToWide(const std::string& text) {
     if (length == 0) return std::wstring();
     // A byte gives at most one wide character, so this buffer always suffices.
     std::vector<WCHAR> wide(static_cast<size_t>(length));
-    const int count = MultiByteToWideChar(kCodePage936, 0, text.c_str(), length, wide.data(), length);
+    const int count =
+        MultiByteToWideChar(kCodePage936, 0, text.c_str(), length, wide.data(), length);
     return std::wstring(wide.data(), static_cast<size_t>(count > 0 ? count : 0));
 }

@@ -8,3 +8,10 @@ set(CMAKE_CROSSCOMPILING_EMULATOR
 
 # Test cases are listed when ctest runs, not at build time, so building needs no Wine.
 set(CMAKE_GTEST_DISCOVER_TESTS_DISCOVERY_MODE PRE_TEST)
+
+# A program takes a few seconds to start under Wine on a loaded machine, more than the five
+# gtest_discover_tests allows by default for listing its tests; a timeout a test folder
+# gives itself still wins (the last one given counts).
+function(gtest_discover_tests target)
+  _gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 ${ARGN})
+endfunction()

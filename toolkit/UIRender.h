@@ -28,8 +28,8 @@ enum : UINT {
     DT_SINGLELINE = 0x0020,
 };
 #endif
-static_assert(DT_LEFT == 0 && DT_TOP == 0 && DT_CENTER == 1 && DT_RIGHT == 2 &&
-                  DT_VCENTER == 4 && DT_WORDBREAK == 0x10 && DT_SINGLELINE == 0x20,
+static_assert(DT_LEFT == 0 && DT_TOP == 0 && DT_CENTER == 1 && DT_RIGHT == 2 && DT_VCENTER == 4 &&
+                  DT_WORDBREAK == 0x10 && DT_SINGLELINE == 0x20,
               "text placement flags");
 
 // Pictures are named as the layout names them: res and restype ("134", "png"). The

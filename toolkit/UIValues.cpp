@@ -145,7 +145,8 @@ std::string WideToUtf8(const std::wstring& text) {
         char32_t cp = static_cast<char32_t>(text[i]);
         const bool pair = sizeof(wchar_t) == 2 && cp >= 0xD800 && cp <= 0xDBFF &&
                           i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
-        if (pair) cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(text[++i]) - 0xDC00);
+        if (pair)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(text[++i]) - 0xDC00);
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
         if (cp < 0x80) {
             out.push_back(static_cast<char>(cp));

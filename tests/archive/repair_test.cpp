@@ -87,8 +87,8 @@ TEST(RepairTest, NoPayloadNoCall) {
     TempWinePrefix prefix;
 #ifdef _WIN32
     // Modules without the payload, with a payload that is no archive, with an empty one.
-    for (const wchar_t* name : {L"repair_no_payload.dll", L"repair_garbage_payload.dll",
-                                L"repair_empty_payload.dll"}) {
+    for (const wchar_t* name :
+         {L"repair_no_payload.dll", L"repair_garbage_payload.dll", L"repair_empty_payload.dll"}) {
         HMODULE module = Beside(name);
         ASSERT_NE(module, nullptr) << "cannot load " << name;
         EXPECT_TRUE(RunRepair(module, "C:\\Users\\Public\\rurez").empty());

@@ -25,8 +25,8 @@ BOOL CALLBACK FirstLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR f
 
 int ResourceLanguage(LPCWSTR type, int number) {
     int language = -1;
-    EnumResourceLanguagesW(GetModuleHandleW(nullptr), type, MAKEINTRESOURCEW(number),
-                           FirstLanguage, reinterpret_cast<LONG_PTR>(&language));
+    EnumResourceLanguagesW(GetModuleHandleW(nullptr), type, MAKEINTRESOURCEW(number), FirstLanguage,
+                           reinterpret_cast<LONG_PTR>(&language));
     return language;
 }
 #else

@@ -21,8 +21,9 @@ struct Listed {
 // The list's lines as cmake/SonviraResources.cmake reads them: TYPE NUMBER LANGUAGE FILE.
 std::vector<Listed> ReadList() {
     std::ifstream in(SONVIRA_RESOURCE_LIST);
-    const std::string folder = std::string(SONVIRA_RESOURCE_LIST).substr(
-        0, std::string(SONVIRA_RESOURCE_LIST).find_last_of('/') + 1);
+    const std::string folder =
+        std::string(SONVIRA_RESOURCE_LIST)
+            .substr(0, std::string(SONVIRA_RESOURCE_LIST).find_last_of('/') + 1);
     std::vector<Listed> out;
     for (std::string line; std::getline(in, line);) {
         line = line.substr(0, line.find('#'));
@@ -67,9 +68,9 @@ TEST(WindowsResources, AreTheListedFilesByteForByte) {
     for (const Listed& entry : listed) {
         SCOPED_TRACE(entry.type + " " + std::to_string(entry.number));
         std::wstring named;
-        HRSRC found = FindResourceExW(module, TypeOf(entry.type, named),
-                                      MAKEINTRESOURCEW(entry.number),
-                                      static_cast<WORD>(entry.language));
+        HRSRC found =
+            FindResourceExW(module, TypeOf(entry.type, named), MAKEINTRESOURCEW(entry.number),
+                            static_cast<WORD>(entry.language));
         ASSERT_NE(found, nullptr) << "missing in this language";
         const auto* data = static_cast<const char*>(LockResource(LoadResource(module, found)));
         const std::string carried(data, SizeofResource(module, found));

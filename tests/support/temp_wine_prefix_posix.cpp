@@ -117,9 +117,10 @@ std::vector<TempWinePrefix::Entry> TempWinePrefix::List(const std::string& folde
         const std::string path = folder + "/" + name;
         struct stat st;
         if (lstat(path.c_str(), &st) != 0) continue;
-        Entry entry{name, S_ISLNK(st.st_mode) ? Entry::kLink
-                          : S_ISDIR(st.st_mode) ? Entry::kFolder
-                                                : Entry::kFile,
+        Entry entry{name,
+                    S_ISLNK(st.st_mode)   ? Entry::kLink
+                    : S_ISDIR(st.st_mode) ? Entry::kFolder
+                                          : Entry::kFile,
                     ""};
         if (entry.kind == Entry::kLink) {
             char target[4096];

@@ -22,8 +22,8 @@ std::wstring Native(const std::string& path) {
         if (c == '/') c = '\\';
     if (full.size() >= 2 && full[1] == ':') full = "\\\\?\\" + full;
     std::wstring wide(full.size(), L'\0');
-    wide.resize(MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()),
-                                    &wide[0], static_cast<int>(wide.size())));
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), &wide[0],
+                                    static_cast<int>(wide.size())));
     return wide;
 }
 
@@ -36,14 +36,21 @@ std::string Narrow(const wchar_t* wide) {
 // The folders whose new entries a test may leave behind (drive C: itself included).
 std::vector<std::string> WatchedFolders() {
     const std::string user = "C:/users/" + TempWinePrefix::LoginName();
-    return {"C:/", "C:/users/Public", user, user + "/AppData", user + "/AppData/Local",
-            "C:/Program Files", "C:/Program Files/Common Files", "C:/Program Files (x86)",
+    return {"C:/",
+            "C:/users/Public",
+            user,
+            user + "/AppData",
+            user + "/AppData/Local",
+            "C:/Program Files",
+            "C:/Program Files/Common Files",
+            "C:/Program Files (x86)",
             "C:/Program Files (x86)/Common Files"};
 }
 
 std::set<std::string> Names(const std::string& folder) {
     std::set<std::string> names;
-    for (const TempWinePrefix::Entry& entry : TempWinePrefix::List(folder)) names.insert(entry.name);
+    for (const TempWinePrefix::Entry& entry : TempWinePrefix::List(folder))
+        names.insert(entry.name);
     return names;
 }
 
@@ -107,7 +114,8 @@ std::string TempWinePrefix::HostPath(const std::string& belowDriveC) const {
 }
 
 void TempWinePrefix::MakeDirs(const std::string& path) {
-    for (size_t slash = path.find_first_of("/\\", 3);; slash = path.find_first_of("/\\", slash + 1)) {
+    for (size_t slash = path.find_first_of("/\\", 3);;
+         slash = path.find_first_of("/\\", slash + 1)) {
         CreateDirectoryW(Native(path.substr(0, slash)).c_str(), nullptr);
         if (slash == std::string::npos) break;
     }
@@ -117,10 +125,10 @@ void TempWinePrefix::WriteFile(const std::string& path, const std::string& conte
     HANDLE file = CreateFileW(Native(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD written = 0;
-    const bool ok = file != INVALID_HANDLE_VALUE &&
-                    ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()),
-                                &written, nullptr) &&
-                    written == content.size();
+    const bool ok =
+        file != INVALID_HANDLE_VALUE &&
+        ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+        written == content.size();
     if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
     if (!ok) throw std::runtime_error("cannot write " + path);
 }
@@ -151,9 +159,10 @@ std::vector<TempWinePrefix::Entry> TempWinePrefix::List(const std::string& folde
         const std::string name = Narrow(data.cFileName);
         if (name == "." || name == "..") continue;
         const DWORD a = data.dwFileAttributes;
-        entries.push_back({name, a & FILE_ATTRIBUTE_REPARSE_POINT ? Entry::kLink
-                                 : a & FILE_ATTRIBUTE_DIRECTORY   ? Entry::kFolder
-                                                                  : Entry::kFile,
+        entries.push_back({name,
+                           a & FILE_ATTRIBUTE_REPARSE_POINT ? Entry::kLink
+                           : a & FILE_ATTRIBUTE_DIRECTORY   ? Entry::kFolder
+                                                            : Entry::kFile,
                            ""});
     } while (FindNextFileW(find, &data));
     FindClose(find);
