@@ -6,6 +6,7 @@
 
 #include "shellapi.h"
 #include "CodecFolder.h"
+#include "Cp936Text.h"
 #include "Detection.h"
 #include "Helper.h"
 #include "RunChannel.h"
@@ -42,6 +43,7 @@ CMainDlg::~CMainDlg() {
 
 void CMainDlg::InitWindow() {
     CenterWindow();
+    m_PaintManager.SetToolTip(L"status-circle", Cp936ToWide(preferredFolder).c_str());
     ShowStatus();
     ShowDaysSinceRepair();
     RememberProgressLabels();

@@ -9,6 +9,9 @@
 # TYPE is a named type (XML, PNG) or one of RCDATA, ICON, GROUP_ICON, VERSION, MANIFEST.
 # FILE is relative to the list's folder, or to the build tree when it starts with
 # "@BUILD@/"; TARGET names the target that generates it. '#' starts a comment.
+#
+# On Windows the same list becomes a resource script compiled by windres, each resource the
+# file's bytes as they stand, so the program file carries exactly what the Linux build embeds.
 function(sonvira_add_resources library list_file)
   get_filename_component(list_dir "${list_file}" DIRECTORY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list_file}")
@@ -21,6 +24,7 @@ function(sonvira_add_resources library list_file)
   set(numeric_MANIFEST 24)
 
   set(asm "")
+  set(rc "")
   set(externs "")
   set(entries "")
   set(files "")
@@ -52,6 +56,15 @@ function(sonvira_add_resources library list_file)
     endif()
     list(APPEND files "${path}")
 
+    math(EXPR primary_language "${language} & 0x3FF")
+    math(EXPR sub_language "${language} >> 10")
+    if(DEFINED numeric_${type})
+      set(rc_type ${numeric_${type}})
+    else()
+      set(rc_type ${type})
+    endif()
+    string(APPEND rc "LANGUAGE ${primary_language}, ${sub_language}\n${number} ${rc_type} \"${path}\"\n")
+
     if(DEFINED numeric_${type})
       set(type_name "nullptr")
       set(type_id ${numeric_${type}})
@@ -67,17 +80,24 @@ function(sonvira_add_resources library list_file)
   endforeach()
 
   set(out "${CMAKE_CURRENT_BINARY_DIR}/${library}")
-  file(CONFIGURE OUTPUT "${out}/resources.S" CONTENT
-       "    .section .rodata\n${asm}    .section .note.GNU-stack,\"\",@progbits\n")
-  if(n EQUAL 0)
-    set(entries "    {nullptr, 0, 0, 0, nullptr, nullptr},\n")
-  endif()
-  file(CONFIGURE OUTPUT "${out}/resources.cpp" CONTENT
-       "#include \"resource_module.h\"\n\n${externs}\nstatic const ResourceEntry kEntries[] = {\n${entries}};\n\nconst ResourceModule sonvira_executable_resources = {kEntries, ${n}};\n")
+  if(WIN32)
+    file(CONFIGURE OUTPUT "${out}/resources.rc" CONTENT
+         "// Generated from ${list_file}: each resource is a file's bytes.\n${rc}")
+    add_library(${library} OBJECT "${out}/resources.rc")
+    set_source_files_properties("${out}/resources.rc" PROPERTIES OBJECT_DEPENDS "${files}")
+  else()
+    file(CONFIGURE OUTPUT "${out}/resources.S" CONTENT
+         "    .section .rodata\n${asm}    .section .note.GNU-stack,\"\",@progbits\n")
+    if(n EQUAL 0)
+      set(entries "    {nullptr, 0, 0, 0, nullptr, nullptr},\n")
+    endif()
+    file(CONFIGURE OUTPUT "${out}/resources.cpp" CONTENT
+         "#include \"resource_module.h\"\n\n${externs}\nstatic const ResourceEntry kEntries[] = {\n${entries}};\n\nconst ResourceModule sonvira_executable_resources = {kEntries, ${n}};\n")
 
-  add_library(${library} OBJECT "${out}/resources.S" "${out}/resources.cpp")
-  target_link_libraries(${library} PUBLIC sonvira_platform)
-  set_source_files_properties("${out}/resources.S" PROPERTIES OBJECT_DEPENDS "${files}")
+    add_library(${library} OBJECT "${out}/resources.S" "${out}/resources.cpp")
+    target_link_libraries(${library} PUBLIC sonvira_platform)
+    set_source_files_properties("${out}/resources.S" PROPERTIES OBJECT_DEPENDS "${files}")
+  endif()
   if(generators)
     list(REMOVE_DUPLICATES generators)
     add_dependencies(${library} ${generators})

@@ -122,7 +122,13 @@ std::wstring Utf8ToWide(const char* text, size_t length) {
             i += 1 + n;
             continue;
         }
-        out.push_back(static_cast<wchar_t>(cp));
+        if (sizeof(wchar_t) == 2 && cp >= 0x10000) {
+            // A 16-bit wchar_t (Windows) holds characters past U+FFFF as surrogate pairs.
+            out.push_back(static_cast<wchar_t>(0xD800 + ((cp - 0x10000) >> 10)));
+            out.push_back(static_cast<wchar_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(static_cast<wchar_t>(cp));
+        }
         i += 1 + extra;
     }
     return out;
@@ -135,8 +141,12 @@ std::wstring Utf8ToWide(const char* text) {
 std::string WideToUtf8(const std::wstring& text) {
     std::string out;
     out.reserve(text.size());
-    for (wchar_t wc : text) {
-        char32_t cp = static_cast<char32_t>(wc);
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t cp = static_cast<char32_t>(text[i]);
+        const bool pair = sizeof(wchar_t) == 2 && cp >= 0xD800 && cp <= 0xDBFF &&
+                          i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+        if (pair)
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<char32_t>(text[++i]) - 0xDC00);
         if (cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
         if (cp < 0x80) {
             out.push_back(static_cast<char>(cp));

@@ -3,6 +3,7 @@
 #include <ctime>
 #include <string>
 
+#include "fixture_calls.h"
 #include "main_dlg_fixture.h"
 #include "Settings.h"
 
@@ -26,8 +27,7 @@ protected:
     }
     static long long LocalMidnightToday() {
         std::time_t now = std::time(nullptr);
-        std::tm local;
-        localtime_r(&now, &local);
+        std::tm local = *std::localtime(&now);  // the test's only thread
         local.tm_hour = local.tm_min = local.tm_sec = 0;
         return std::mktime(&local);
     }

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 #include <chrono>
 #include <filesystem>
 #include <memory>
@@ -15,8 +14,11 @@
 #include "DecoderFiles.h"
 #include "MainDlg.h"
 #include "MainDlgTesting.h"
-#include "resource_module.h"
+#include "fixture_calls.h"
 #include "temp_wine_prefix.h"
+#ifndef _WIN32
+#include "resource_module.h"
+#endif
 
 // Gives the tests the window's control tree.
 class TestMainDlg : public CMainDlg {
@@ -29,7 +31,7 @@ protected:
     void SetUp() override {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         SetProgressPauseForTesting(0);
-        UseModule(&sonvira_executable_resources);
+        UseModule(ProgramModule());
     }
 
     void TearDown() override {
@@ -39,9 +41,15 @@ protected:
         CPaintManagerUI::ProcessPendingMessages();
     }
 
-    static void UseModule(const ResourceModule* module) {
-        CPaintManagerUI::SetInstance(ModuleFromResources(module));
+    // The module holding the program's resources: the test program's own on Windows.
+    static HMODULE ProgramModule() {
+#ifdef _WIN32
+        return GetModuleHandleW(nullptr);
+#else
+        return ModuleFromResources(&sonvira_executable_resources);
+#endif
     }
+    static void UseModule(HMODULE module) { CPaintManagerUI::SetInstance(module); }
 
     // The codec folder as the program sees it, and on the Linux side.
     std::string CodecFolder() const { return prefix_.HostPath("users/Public/rurez"); }

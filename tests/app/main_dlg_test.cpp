@@ -1,8 +1,5 @@
 // The main window's controller on the real layout: status pages, clicks, the run cycle,
 // the progress label, the site links, the day count and the repair date.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <ctime>
 #include <fstream>
@@ -13,8 +10,10 @@
 
 #include "main_dlg_fixture.h"
 #include "scoped_mount.h"
-#include "platform_testing.h"
 #include "Settings.h"
+#ifndef _WIN32
+#include "platform_testing.h"
+#endif
 
 namespace {
 
@@ -22,6 +21,9 @@ const std::wstring kRepairPrefix = L"正在进行修复：释放";
 const std::wstring kRestorePrefix = L"正在进行还原：删除";
 
 TEST(MainDlgFolder, FollowsTheReportedVersion) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the version is the system's own on Windows; the stand-in's can be set";
+#else
     struct Case {
         DWORD major, minor;
         const char* folder;
@@ -37,6 +39,7 @@ TEST(MainDlgFolder, FollowsTheReportedVersion) {
         EXPECT_EQ(dlg.PreferredFolder(), c.folder) << c.major << "." << c.minor;
     }
     PlatformSetReportedVersion(6, 2);
+#endif
 }
 
 TEST_F(MainDlgTest, DetectionPicksTheStatusPage) {
@@ -186,6 +189,18 @@ TEST_F(MainDlgTest, LabelShowsPrefixAndName) {
         // 中文解码器.dll in code page 936
         {CMainDlg::OPERATOR_RESTORE, ".\\\xD6\xD0\xCE\xC4\xBD\xE2\xC2\xEB\xC6\xF7.dll",
          L"restore-progress", kRestorePrefix + L".\\中文解码器.dll"},
+#ifdef _WIN32
+        // Bytes that are no code page 936 text, as the system's own conversion shows them
+        // (Wine's): 0xFF as U+F8F5, a lead byte without its trail byte as '?', together with
+        // the byte after it.
+        {CMainDlg::OPERATOR_REPAIR,
+         "a\xFF"
+         "b\x81",
+         L"repair-progress",
+         kRepairPrefix + L"a\xF8F5"
+                         L"b?"},
+        {CMainDlg::OPERATOR_REPAIR, "\x81\x20x.dll", L"repair-progress", kRepairPrefix + L"?x.dll"},
+#else
         // Bytes that are no code page 936 text: each shows as U+FFFD, the rest stays.
         {CMainDlg::OPERATOR_REPAIR,
          "a\xFF"
@@ -195,6 +210,7 @@ TEST_F(MainDlgTest, LabelShowsPrefixAndName) {
                          L"b\xFFFD"},
         {CMainDlg::OPERATOR_REPAIR, "\x81\x20x.dll", L"repair-progress",
          kRepairPrefix + L"\xFFFD x.dll"},
+#endif
     };
     for (const Case& c : cases) {
         dlg_->OnProgress(c.type, 1, 5, c.name);
@@ -245,6 +261,10 @@ TEST_F(MainDlgTest, RestoresWithoutCalls) {
 }
 
 TEST_F(MainDlgTest, RepairWithoutPayloadReturnsToStatus) {
+#ifdef _WIN32
+    GTEST_SKIP() << "needs a module with the layout but without the payload; on Windows the "
+                    "engine's runs without a payload are tested in repair_tests";
+#else
     std::vector<ResourceEntry> entries;
     for (size_t i = 0; i < sonvira_executable_resources.count; ++i) {
         const ResourceEntry& e = sonvira_executable_resources.entries[i];
@@ -252,7 +272,7 @@ TEST_F(MainDlgTest, RepairWithoutPayloadReturnsToStatus) {
     }
     ASSERT_EQ(entries.size() + 1, sonvira_executable_resources.count);
     const ResourceModule withoutPayload{entries.data(), entries.size()};
-    UseModule(&withoutPayload);
+    UseModule(ModuleFromResources(&withoutPayload));
 
     Open();
     Click(L"repairbtn");
@@ -262,10 +282,15 @@ TEST_F(MainDlgTest, RepairWithoutPayloadReturnsToStatus) {
     EXPECT_EQ(Text(L"repair-progress"), L"修复失败：程序内的解码器包缺失或已损坏");
     EXPECT_EQ(ReadLastRepairTime(), 0) << "nothing repaired, nothing recorded";
     Close();
-    UseModule(&sonvira_executable_resources);
+    UseModule(ProgramModule());
+#endif
 }
 
 TEST_F(MainDlgTest, LinksOpenTheSitePages) {
+#ifdef _WIN32
+    GTEST_SKIP() << "ShellExecuteA opens the system's browser on Windows; the stand-in's "
+                    "opener can be replaced";
+#else
     const std::string log = prefix_.Root() + "/opened.txt";
     const std::string opener = prefix_.Root() + "/fake-opener";
     TempWinePrefix::WriteFile(opener, "#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + log + "'\n");
@@ -297,6 +322,7 @@ TEST_F(MainDlgTest, LinksOpenTheSitePages) {
     }
     EXPECT_EQ(Pages(), std::make_pair(3, 0));
     PlatformSetOpener(nullptr);
+#endif
 }
 
 // Setups in which a repair can't do its work: each ends on the page detection gives, with
@@ -311,6 +337,7 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
         std::wstring lineStart;
     };
     const Case cases[] = {
+#ifndef _WIN32  // on Windows drive C: is the system's own: it can't be taken away
         {"no Wine prefix at all",
          [](TempWinePrefix& p, auto&) { std::filesystem::remove_all(p.Root()); },
          {3, 1},
@@ -324,6 +351,7 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
          {3, 1},
          L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
          L""},
+#endif
         {"rurez a plain file",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::WriteFile(p.HostPath("users/Public/rurez"), "mine");
@@ -331,6 +359,7 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
          {2, 1},
          L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
          L""},
+#ifndef _WIN32  // no links to make under Wine (Wine 8 makes none)
         {"rurez a link",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.Root() + "/elsewhere");
@@ -341,6 +370,7 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
          {2, 1},
          L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
          L""},
+#endif
         {"Rpl a file",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.HostPath("users/Public/rurez"));
@@ -426,6 +456,9 @@ TEST_F(MainDlgTest, RestoreNeverSaysDoneWhileSomethingStayed) {
 // Wine's rule: a prefix that belongs to another user is left alone. Both runs touch
 // nothing there, not even the settings folder, and say why.
 TEST_F(MainDlgTest, APrefixOfAnotherUserIsLeftAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows drive C: is the system's, with no Wine prefix to own";
+#else
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give the prefix to another uid";
     InstallCodecs(12);
     RemoveSettings();
@@ -453,6 +486,7 @@ TEST_F(MainDlgTest, APrefixOfAnotherUserIsLeftAlone) {
     EXPECT_EQ(CodecsOnDisk(), 11);
     EXPECT_FALSE(TempWinePrefix::Exists(SettingsFolder()));
     ASSERT_EQ(::chown(prefix_.Root().c_str(), 0, 0), 0);
+#endif
 }
 
 // Closing while a run is under way: the worker stops at its next call, never reaching the

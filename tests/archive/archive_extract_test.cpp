@@ -2,8 +2,6 @@
 // archives get (codes, and nothing written outside the extract folder).
 #include <dirent.h>
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 
 #include "ArchiveReader.h"
 #include "ReaderInternal.h"  // the stored extract folder
+#include "fixture_calls.h"
 #include "temp_wine_prefix.h"
 #include "zip_builder.h"
 
@@ -354,20 +353,34 @@ TEST_F(ExtractTest, LeftoversOfAnInterruptedRunAreRemoved) {
          {"~sv00000000.tmp", "Rpl/Codecs/~sv0000abcd.tmp", "~SV00000001.TMP", "~sv123.tmp",
           "~sv0000000g.tmp", "~sv00000002.tmp.bak", "other/~sv00000006.tmp", "keep.dll"})
         TempWinePrefix::WriteFile(Host(name), "left");
+    std::vector<std::string> kept = {"Rpl/",
+                                     "Rpl/Codecs/",
+                                     "Rpl/Codecs/cook.dll",
+                                     "a.dll",
+                                     "keep.dll",
+                                     "other/",
+                                     "other/~sv00000006.tmp",
+                                     "~SV00000001.TMP",
+                                     "~sv00000002.tmp.bak",
+                                     "~sv00000003.tmp/",
+                                     "~sv00000004.tmp",
+                                     "~sv00000005.tmp",
+                                     "~sv0000000g.tmp",
+                                     "~sv123.tmp"};
+#ifdef _WIN32  // no links to make under Wine (Wine 8 makes none)
+    kept.erase(std::find(kept.begin(), kept.end(), "~sv00000004.tmp"));
+    kept.erase(std::find(kept.begin(), kept.end(), "~sv00000005.tmp"));
+#else
     ASSERT_EQ(
         0, symlink(prefix.HostPath("outside/victim.dll").c_str(), Host("~sv00000004.tmp").c_str()));
     ASSERT_EQ(0, symlink(prefix.HostPath("outside").c_str(), Host("~sv00000005.tmp").c_str()));
+#endif
 
     auto reader = Open(BuildZip({FileEntry("a.dll", "a"), FileEntry("Rpl/Codecs/cook.dll", "c")}));
     ASSERT_TRUE(reader);
     ASSERT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 0, "a.dll"));
     ASSERT_EQ(ARCHIVE_OK, ExtractArchiveItem(reader.get(), 1, "Rpl/Codecs/cook.dll"));
-    EXPECT_EQ(
-        std::vector<std::string>({"Rpl/", "Rpl/Codecs/", "Rpl/Codecs/cook.dll", "a.dll", "keep.dll",
-                                  "other/", "other/~sv00000006.tmp", "~SV00000001.TMP",
-                                  "~sv00000002.tmp.bak", "~sv00000003.tmp/", "~sv00000004.tmp",
-                                  "~sv00000005.tmp", "~sv0000000g.tmp", "~sv123.tmp"}),
-        Tree(Host("")));
+    EXPECT_EQ(kept, Tree(Host("")));
     EXPECT_EQ("victim", ReadWhole(prefix.HostPath("outside/victim.dll")));
     EXPECT_EQ(std::vector<std::string>({"victim.dll"}), Tree(prefix.HostPath("outside")));
 }
@@ -400,6 +413,7 @@ TEST_F(ExtractTest, NamesThatClimbOutAreRefused) {
 }
 
 TEST_F(ExtractTest, LinksBelowTheFolderAreNotFollowed) {
+    SKIP_WITHOUT_LINKS();
     TempWinePrefix::MakeDirs(Host(""));
     ASSERT_EQ(0, symlink(prefix.HostPath("outside").c_str(), Host("Rpl").c_str()));
     ASSERT_EQ(0, symlink(prefix.HostPath("outside/target.dll").c_str(), Host("a.dll").c_str()));

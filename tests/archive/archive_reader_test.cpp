@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "ArchiveReader.h"
+#include "fixture_calls.h"
 #include "zip_builder.h"
 
 namespace {

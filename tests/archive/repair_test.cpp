@@ -9,9 +9,11 @@
 
 #include "Detection.h"
 #include "Helper.h"
-#include "resource_module.h"
 #include "temp_wine_prefix.h"
 #include "zip_builder.h"
+#ifndef _WIN32
+#include "resource_module.h"
+#endif
 
 namespace {
 
@@ -37,7 +39,20 @@ std::string ReadWhole(const std::string& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+#ifdef _WIN32
+HMODULE Executable() { return GetModuleHandleW(nullptr); }
+
+// A resource-only module built beside this program (see CMakeLists.txt), loaded as data.
+HMODULE Beside(const wchar_t* name) {
+    wchar_t path[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring folder(path, length);
+    folder.resize(folder.find_last_of(L"\\/") + 1);
+    return LoadLibraryExW((folder + name).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+}
+#else
 HMODULE Executable() { return ModuleFromResources(&sonvira_executable_resources); }
+#endif
 
 TEST(RepairTest, FreshFolderGetsEveryEntryInOrder) {
     // Both spellings of the folder end up in the same place, with a single separator.
@@ -70,6 +85,16 @@ TEST(RepairTest, UnwritableFolderStillMakesEveryCall) {
 
 TEST(RepairTest, NoPayloadNoCall) {
     TempWinePrefix prefix;
+#ifdef _WIN32
+    // Modules without the payload, with a payload that is no archive, with an empty one.
+    for (const wchar_t* name :
+         {L"repair_no_payload.dll", L"repair_garbage_payload.dll", L"repair_empty_payload.dll"}) {
+        HMODULE module = Beside(name);
+        ASSERT_NE(module, nullptr) << "cannot load " << name;
+        EXPECT_TRUE(RunRepair(module, "C:\\Users\\Public\\rurez").empty());
+        FreeLibrary(module);
+    }
+#else
     static const ResourceModule empty = {nullptr, 0};
     static const unsigned char notZip[] = "this is not a zip archive";
     static const ResourceEntry garbageEntry[] = {
@@ -80,6 +105,7 @@ TEST(RepairTest, NoPayloadNoCall) {
     for (const ResourceModule* module : {&empty, &garbage, &zeroSize}) {
         EXPECT_TRUE(RunRepair(ModuleFromResources(module), "C:\\Users\\Public\\rurez").empty());
     }
+#endif
     EXPECT_FALSE(TempWinePrefix::Exists(prefix.HostPath("users/Public/rurez")));
 }
 

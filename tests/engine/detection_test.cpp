@@ -15,13 +15,54 @@
 
 // Every existence test the engine makes, in order. This executable is linked with
 // --wrap for PathFileExistsA (see CMakeLists.txt), so the engine's calls come here first and
-// go on to the platform's real call.
+// go on to the platform's real call. On Windows the engine calls shlwapi's PathFileExistsA
+// through this program's import table, whose entry is pointed here before the tests run.
 static std::vector<std::string> checked;
+#ifdef _WIN32
+#include <cstring>
+
+static BOOL(WINAPI* realPathFileExistsA)(LPCSTR) = nullptr;
+static BOOL WINAPI RecordPathFileExistsA(LPCSTR path) {
+    checked.push_back(path ? path : "<null>");
+    return realPathFileExistsA(path);
+}
+
+static bool RouteImportToRecorder() {
+    auto* base = reinterpret_cast<BYTE*>(GetModuleHandleW(nullptr));
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(
+        base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
+    const IMAGE_DATA_DIRECTORY& imports =
+        nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    for (auto* dll =
+             reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(base + imports.VirtualAddress);
+         dll->Name; ++dll) {
+        if (_stricmp(reinterpret_cast<const char*>(base + dll->Name), "shlwapi.dll") != 0) continue;
+        auto* name = reinterpret_cast<const IMAGE_THUNK_DATA*>(base + dll->OriginalFirstThunk);
+        auto* slot = reinterpret_cast<IMAGE_THUNK_DATA*>(base + dll->FirstThunk);
+        for (; name->u1.AddressOfData; ++name, ++slot) {
+            if (IMAGE_SNAP_BY_ORDINAL(name->u1.Ordinal)) continue;
+            const auto* byName =
+                reinterpret_cast<const IMAGE_IMPORT_BY_NAME*>(base + name->u1.AddressOfData);
+            if (std::strcmp(reinterpret_cast<const char*>(byName->Name), "PathFileExistsA") != 0)
+                continue;
+            DWORD old = 0;
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, PAGE_READWRITE, &old);
+            realPathFileExistsA = reinterpret_cast<BOOL(WINAPI*)(LPCSTR)>(slot->u1.Function);
+            slot->u1.Function = reinterpret_cast<ULONG_PTR>(&RecordPathFileExistsA);
+            VirtualProtect(&slot->u1.Function, sizeof slot->u1.Function, old, &old);
+            return true;
+        }
+    }
+    return false;
+}
+static const bool routed = RouteImportToRecorder();
+#else
 extern "C" BOOL __real__Z15PathFileExistsAPKc(LPCSTR path);
 extern "C" BOOL __wrap__Z15PathFileExistsAPKc(LPCSTR path) {
     checked.push_back(path ? path : "<null>");
     return __real__Z15PathFileExistsAPKc(path);
 }
+#endif
 
 namespace {
 
@@ -128,6 +169,7 @@ TEST(DetectionTest, ADecoderCountsOnlyAsTheFileThePayloadHolds) {
              TempWinePrefix::MakeDirs(p);
          },
          DECODER_DAMAGED},
+#ifndef _WIN32  // no links to make under Wine, and no mode that keeps a file from being read
         {"a link to the right bytes",
          [](const std::string& p) {
              ASSERT_EQ(rename(p.c_str(), (p + ".real").c_str()), 0);
@@ -136,6 +178,7 @@ TEST(DetectionTest, ADecoderCountsOnlyAsTheFileThePayloadHolds) {
          DECODER_DAMAGED},
         {"unreadable", [](const std::string& p) { ASSERT_EQ(chmod(p.c_str(), 0), 0); },
          geteuid() == 0 ? DECODER_OK : DECODER_DAMAGED},  // root reads it all the same
+#endif
     };
     const PayloadManifest payload = ReadPayloadManifest(GetModuleHandleW(nullptr));
     ASSERT_TRUE(payload.readable);

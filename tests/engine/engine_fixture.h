@@ -1,9 +1,6 @@
 // Shared fixture pieces for the engine tests: a decoder folder in a temporary prefix.
 #pragma once
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <map>
 #include <string>
 #include <vector>
@@ -30,27 +27,17 @@ inline void InstallDecoders(const std::string& root) {
 // content, a link's target, or "<dir>". Used to show that a tree was left untouched.
 inline void SnapshotInto(const std::string& root, const std::string& below,
                          std::map<std::string, std::string>& out) {
-    DIR* dir = opendir((root + below).c_str());
-    if (!dir) return;
-    while (dirent* entry = readdir(dir)) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") continue;
-        const std::string relative = below + "/" + name;
-        const std::string path = root + relative;
-        struct stat st;
-        if (lstat(path.c_str(), &st) != 0) continue;
-        if (S_ISLNK(st.st_mode)) {
-            char target[4096];
-            ssize_t n = readlink(path.c_str(), target, sizeof target);
-            out[relative] = "-> " + std::string(target, n > 0 ? n : 0);
-        } else if (S_ISDIR(st.st_mode)) {
+    for (const TempWinePrefix::Entry& entry : TempWinePrefix::List(root + below)) {
+        const std::string relative = below + "/" + entry.name;
+        if (entry.kind == TempWinePrefix::Entry::kLink) {
+            out[relative] = "-> " + entry.linkTarget;
+        } else if (entry.kind == TempWinePrefix::Entry::kFolder) {
             out[relative] = "<dir>";
             SnapshotInto(root, relative, out);
         } else {
-            out[relative] = TempWinePrefix::ReadFile(path);
+            out[relative] = TempWinePrefix::ReadFile(root + relative);
         }
     }
-    closedir(dir);
 }
 
 inline std::map<std::string, std::string> Snapshot(const std::string& root) {

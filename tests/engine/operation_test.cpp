@@ -1,9 +1,11 @@
 // Worker runs: started on their own detached threads, independent of each other, and a
 // thread that can't be made reported as a run that didn't start.
+#ifndef _WIN32
 #include <grp.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <condition_variable>
@@ -94,6 +96,9 @@ TEST(StartOperationTest, TwoRunsGoOnTheirOwnThreadsWithoutWaitingForEachOther) {
 // In a child process allowed no further threads (RLIMIT_NPROC 0, as an unprivileged user so
 // the limit applies), StartOperation must return false, throw nothing and call nothing.
 TEST(StartOperationTest, ThreadThatCannotBeCreatedIsReportedAndNothingRuns) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no fork and no limit on a process's threads (setrlimit)";
+#else
     TempWinePrefix prefix;
     TempWinePrefix::MakeDirs(prefix.HostPath(kDecoderHostFolder));
     TempWinePrefix::WriteFile(prefix.HostPath(std::string(kDecoderHostFolder) + "/x"), "stays");
@@ -128,6 +133,7 @@ TEST(StartOperationTest, ThreadThatCannotBeCreatedIsReportedAndNothingRuns) {
         << "1: started anyway, 2: threw, 3: called the callback";
     EXPECT_EQ(TempWinePrefix::ReadFile(prefix.HostPath(std::string(kDecoderHostFolder) + "/x")),
               "stays");
+#endif
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "FolderTree.h"
 #include "Helper.h"
 #include "engine_fixture.h"
+#include "fixture_calls.h"
 
 namespace {
 
@@ -163,6 +164,7 @@ TEST_F(RestoreTest, DotFoldersSurviveUncountedAndDotFilesGo) {
 }
 
 TEST_F(RestoreTest, LinksAreListedAndRemovedWithoutTouchingTheirTargets) {
+    SKIP_WITHOUT_LINKS();
     TempWinePrefix::MakeDirs(Outside("deep"));
     TempWinePrefix::WriteFile(Outside("secret.txt"), "outside");
     TempWinePrefix::WriteFile(Outside("deep/more.txt"), "outside too");
@@ -190,6 +192,7 @@ TEST_F(RestoreTest, LinksAreListedAndRemovedWithoutTouchingTheirTargets) {
 // A listed folder swapped for a link to an outside folder while the run goes on: the
 // deletions meant for the listed content must not land in the outside folder.
 TEST_F(RestoreTest, FolderSwappedForALinkDuringTheRunKeepsTheOutsideIntact) {
+    SKIP_WITHOUT_LINKS();
     for (const std::string swapped : {"Rpl/Codecs", "Rpl"}) {
         SCOPED_TRACE(swapped);
         FreshPrefix();

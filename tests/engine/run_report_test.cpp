@@ -1,7 +1,6 @@
 // Run reports: what a repair or restore says it did, item by item, and the verdict on it,
 // on setups where the work can't be done as well as where it can.
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -12,12 +11,13 @@
 #include "Detection.h"
 #include "Helper.h"
 #include "engine_fixture.h"
-#include "resource_module.h"
+#include "fixture_calls.h"
 #include "scoped_mount.h"
 
 namespace {
 
-HMODULE Executable() { return ModuleFromResources(&sonvira_executable_resources); }
+// The module that carries the program's resources: the test program itself.
+HMODULE Executable() { return GetModuleHandleW(nullptr); }
 
 struct Judged {
     RunReport report;
@@ -69,6 +69,7 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
         std::string failedItem;
     };
     const Case cases[] = {
+#ifndef _WIN32  // on Windows drive C: is the system's own: it can't be taken away
         {"no Wine prefix at all",
          [](TempWinePrefix& p, auto&) { std::filesystem::remove_all(p.Root()); },
          VERDICT_NO_DRIVE_C, 0, ""},
@@ -78,11 +79,13 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
              TempWinePrefix::MakeDirs(p.DriveC());
          },
          VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
+#endif
         {"rurez a plain file",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::WriteFile(p.HostPath(kDecoderHostFolder), "mine");
          },
          VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
+#ifndef _WIN32  // no links to make under Wine (Wine 8 makes none)
         {"rurez a link",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.Root() + "/elsewhere");
@@ -91,6 +94,7 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
                  0);
          },
          VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
+#endif
         {"Rpl a file",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.HostPath(kDecoderHostFolder));
@@ -167,6 +171,9 @@ TEST(RunReportTest, RestoreCountsWhatStayed) {
 // Wine's rule: a prefix that belongs to another user is not ours to change. Neither run
 // touches anything in it, and each says why.
 TEST(RunReportTest, APrefixOwnedByAnotherUserIsLeftAlone) {
+#ifdef _WIN32
+    GTEST_SKIP() << "on Windows drive C: is the system's, with no Wine prefix to own";
+#else
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give the prefix to another uid";
     TempWinePrefix prefix;
     InstallDecoders(prefix.HostPath(kDecoderHostFolder));
@@ -182,6 +189,7 @@ TEST(RunReportTest, APrefixOwnedByAnotherUserIsLeftAlone) {
     }
     EXPECT_EQ(Snapshot(prefix.Root()), before);
     ASSERT_EQ(chown(prefix.Root().c_str(), 0, 0), 0);
+#endif
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <cwchar>
 
+#ifndef _WIN32
 #include "resource_module.h"
+#endif
 
 ResourceBytes LoadOwnResource(LPCWSTR type, int number) {
     HMODULE module = GetModuleHandleW(nullptr);
@@ -13,6 +15,21 @@ ResourceBytes LoadOwnResource(LPCWSTR type, int number) {
     return {static_cast<const uint8_t*>(LockResource(loaded)), SizeofResource(module, found)};
 }
 
+#ifdef _WIN32
+namespace {
+BOOL CALLBACK FirstLanguage(HMODULE, LPCWSTR, LPCWSTR, WORD language, LONG_PTR found) {
+    *reinterpret_cast<int*>(found) = language;
+    return FALSE;
+}
+}  // namespace
+
+int ResourceLanguage(LPCWSTR type, int number) {
+    int language = -1;
+    EnumResourceLanguagesW(GetModuleHandleW(nullptr), type, MAKEINTRESOURCEW(number), FirstLanguage,
+                           reinterpret_cast<LONG_PTR>(&language));
+    return language;
+}
+#else
 int ResourceLanguage(LPCWSTR type, int number) {
     const ResourceModule& table = sonvira_executable_resources;
     for (size_t i = 0; i < table.count; ++i) {
@@ -24,6 +41,7 @@ int ResourceLanguage(LPCWSTR type, int number) {
     }
     return -1;
 }
+#endif
 
 PngHeader ReadPngHeader(const uint8_t* data, size_t size) {
     static const uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};

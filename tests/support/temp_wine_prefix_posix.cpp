@@ -1,5 +1,7 @@
+// The Linux form of the test prefix: a Wine prefix of its own under the temporary folder.
 #include "temp_wine_prefix.h"
 
+#include <dirent.h>
 #include <ftw.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -68,9 +70,7 @@ TempWinePrefix::~TempWinePrefix() {
     nftw(root_.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
 }
 
-std::string TempWinePrefix::HostPath(const std::string& belowDriveC) const {
-    return DriveC() + "/" + belowDriveC;
-}
+std::string TempWinePrefix::DriveC() const { return root_ + "/drive_c"; }
 
 void TempWinePrefix::MakeDirs(const std::string& path) {
     std::string partial;
@@ -83,6 +83,15 @@ void TempWinePrefix::MakeDirs(const std::string& path) {
         mkdir(partial.c_str(), 0755);
         partial += "/";
     }
+}
+
+bool TempWinePrefix::Exists(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+std::string TempWinePrefix::HostPath(const std::string& belowDriveC) const {
+    return DriveC() + "/" + belowDriveC;
 }
 
 void TempWinePrefix::WriteFile(const std::string& path, const std::string& content) {
@@ -98,7 +107,28 @@ std::string TempWinePrefix::ReadFile(const std::string& path) {
     return content.str();
 }
 
-bool TempWinePrefix::Exists(const std::string& path) {
-    struct stat st;
-    return lstat(path.c_str(), &st) == 0;
+std::vector<TempWinePrefix::Entry> TempWinePrefix::List(const std::string& folder) {
+    std::vector<Entry> entries;
+    DIR* dir = opendir(folder.c_str());
+    if (!dir) return entries;
+    while (const dirent* e = readdir(dir)) {
+        const std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        const std::string path = folder + "/" + name;
+        struct stat st;
+        if (lstat(path.c_str(), &st) != 0) continue;
+        Entry entry{name,
+                    S_ISLNK(st.st_mode)   ? Entry::kLink
+                    : S_ISDIR(st.st_mode) ? Entry::kFolder
+                                          : Entry::kFile,
+                    ""};
+        if (entry.kind == Entry::kLink) {
+            char target[4096];
+            const ssize_t n = readlink(path.c_str(), target, sizeof target);
+            entry.linkTarget.assign(target, n > 0 ? n : 0);
+        }
+        entries.push_back(entry);
+    }
+    closedir(dir);
+    return entries;
 }

@@ -1,0 +1,229 @@
+#!/usr/bin/python3
+"""Sonvira.exe as a Windows user meets it, under Wine: started in an X server (run it under
+tests/support/run-in-x11) on a throw-away 32-bit prefix, driven with xdotool at the places
+of the window's skin, watched through screenshots and through the files it leaves in the
+prefix. Screenshots are told apart by comparing them with off-screen renders of the same
+window made by the Win32 driver's own render under the same Wine (sonvira_e2e_render_windows).
+
+The places, the payload's entries and the comparisons are the Linux end-to-end test's
+(tests/e2e/e2e_test.py), which this test imports."""
+
+import argparse
+import os
+import shutil
+import subprocess
+import sys
+import time
+
+from PIL import Image
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+import e2e_test as e2e  # noqa: E402
+from wine_prefix import Prefix, missing_tools  # noqa: E402
+from e2e_test import (AWAY, CLOSE_BUTTON, DAY_COUNT, ENTRIES,  # noqa: E402
+                      FAILING_SETUPS, PROGRESS_ROW, REPAIR_PREFIX, RESTORE_NAMES, RESTORE_PREFIX,
+                      STATUS_AREA, STATUS_BUTTON, WINDOW, check, closest, codec_folder,
+                      codecs_on_disk, last_update, matches, set_up_failing, watch_run, xdotool)
+
+# A point of the caption band: the status page's left placeholder, which drags the window.
+CAPTION_POINT = (60, 150)
+DRAG_BY = (-120, -80)
+# Skipped (ctest's SKIP_RETURN_CODE) without Wine or the locale for code page 936.
+SKIP = 77
+# The Linux test's repairs that can't do their work, those that exist on Windows: there
+# drive C: is the system's, so it is never missing nor another user's.
+FAILING = [f for f in FAILING_SETUPS if f[0] in ("rurez-file", "rpl-file")]
+
+
+class Session(e2e.Session):
+    """One start of Sonvira.exe, up to its end."""
+
+    def __init__(self, exe, prefix, log):
+        self.process = subprocess.Popen(["wine", exe], env=prefix.env, stdout=log, stderr=log)
+        ids = xdotool("search", "--sync", "--onlyvisible", "--name", "^Sonvira$",
+                      timeout=120).split()
+        self.window = ids[-1]
+        time.sleep(1.0)  # first frame
+        self.locate()
+
+    def locate(self):
+        geometry = dict(line.split("=", 1) for line in
+                        xdotool("getwindowgeometry", "--shell", self.window).split())
+        self.origin = (int(geometry["X"]), int(geometry["Y"]))
+        self.size = (int(geometry["WIDTH"]), int(geometry["HEIGHT"]))
+
+    def drag(self, point, by, steps=10):
+        """Presses the left button at `point` (window coordinates), moves by `by` in small
+        steps and releases, as a hand does."""
+        x, y = self.origin[0] + point[0], self.origin[1] + point[1]
+        xdotool("mousemove", x, y)
+        time.sleep(0.2)
+        xdotool("mousedown", "1")
+        time.sleep(0.3)
+        for i in range(1, steps + 1):
+            xdotool("mousemove", x + by[0] * i // steps, y + by[1] * i // steps)
+            time.sleep(0.05)
+        time.sleep(0.3)
+        xdotool("mouseup", "1")
+        time.sleep(0.5)
+        xdotool("mousemove", AWAY[0], AWAY[1])
+
+
+def render_references(render_exe, prefix, folder):
+    states = [("start", 3, 0, ""), ("restart", 1, 0, ""),
+              ("repair-ready", 4, 1, ""), ("repair-done", 5, 2, ""),
+              ("restore-ready", 6, 3, ""), ("restore-done", 7, 4, "")]
+    states += [("repair-%d" % i, 4, 1, REPAIR_PREFIX + n) for i, n in enumerate(ENTRIES)]
+    states += [("restore-%d" % i, 6, 3, RESTORE_PREFIX + n) for i, n in enumerate(RESTORE_NAMES)]
+    states += [("fail-" + key, page, 1, line) for key, _, page, line in FAILING]
+    # Last: the day count it sets stays for the states after it.
+    states += [("restart-days-1", 1, 0, "1")]
+    text = "".join("%s %d %d %s\n" % s for s in states)
+    # Its window stays hidden, but Wine makes windows only where it has a display.
+    subprocess.run(["wine", render_exe, prefix.windows_path(folder)], input=text.encode(),
+                   env=prefix.env, check=True, timeout=120)
+    return {s[0]: Image.open(os.path.join(folder, s[0] + ".ppm")).convert("RGB") for s in states}
+
+
+def failing_runs(exe, prefix, refs, out, log):
+    for key, what, page, _ in FAILING:
+        set_up_failing(key, prefix.path)
+        s = Session(exe, prefix, log)
+        s.click(STATUS_BUTTON)
+        name = "fail-" + key
+        deadline = time.monotonic() + 30
+        ok_line = ok_page = False
+        while time.monotonic() < deadline and not (ok_line and ok_page):
+            image = s.shot()
+            ok_line, d_line = matches(image, refs, name, PROGRESS_ROW)
+            ok_page, d_page = matches(image, refs, name, STATUS_AREA)
+            time.sleep(0.1)
+        image.save(os.path.join(out, "00-%s.png" % name))
+        print("%s: line %.2f, page %.2f" % (what, d_line, d_page), flush=True)
+        check(ok_line, "%s: the label does not show its failure line (difference %.2f)" %
+              (what, d_line))
+        check(ok_page, "%s: the window is not on status page %d (difference %.2f)" %
+              (what, page, d_page))
+        check(last_update(prefix.path) is None, "%s: a failed repair recorded LastUpdate" % what)
+        s.click(CLOSE_BUTTON)
+        check(s.wait_exit(20) == 0, "%s: closebtn did not end the program with 0" % what)
+        folder = codec_folder(prefix.path)
+        if os.path.isdir(folder):
+            shutil.rmtree(folder)
+        elif os.path.lexists(folder):
+            os.remove(folder)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--render", required=True)
+    parser.add_argument("--entries", required=True)
+    parser.add_argument("--out", required=True)
+    args = parser.parse_args()
+    e2e.load_entries(args.entries)
+    missing = missing_tools()
+    if missing:
+        print("SKIP:", missing)
+        return SKIP
+
+    out = args.out
+    shutil.rmtree(out, ignore_errors=True)
+    os.makedirs(os.path.join(out, "references"))
+    prefix = Prefix()
+    log = open(os.path.join(out, "program.log"), "w")
+    try:
+        # Rendered on the fresh prefix: no decoder folder, no repair recorded.
+        refs = render_references(args.render, prefix, os.path.join(out, "references"))
+
+        # 0. Repairs that can't do their work end on the page detection gives, with the line
+        # that names the failure, and record no repair; the prefix is fresh again after each.
+        failing_runs(args.exe, prefix, refs, out, log)
+
+        # 1. First start: page 3 (no decoder folder), day count 0, at the layout's size.
+        s = Session(args.exe, prefix, log)
+        check(s.size == (458, 358), "window is %dx%d, not 458x358" % s.size)
+        image = s.shot()
+        image.save(os.path.join(out, "01-start.png"))
+        ok, d = matches(image, refs, "start", WINDOW)
+        check(ok, "first start does not show page 3 with day count 0 (difference %.2f)" % d)
+
+        # 2. Repair from the status button: the names go by in the label, then done; twelve
+        # files and LastUpdate in the prefix.
+        t0 = int(time.time())
+        s.click(STATUS_BUTTON)
+        seen, image = watch_run(s, refs, "repair", "start", out, limit=40.0)
+        image.save(os.path.join(out, "02-repaired.png"))
+        print("repair showed:", " ".join(seen), flush=True)
+        order = [int(n[7:]) for n in seen if n.startswith("repair-") and n[7:].isdigit()]
+        check(order == sorted(set(order)) and len(order) >= 11 and max(order) == 12,
+              "repair label did not show entries 1 to 13 in archive order: %s" % seen)
+        check(seen and seen[-1] == "repair-done", "repair did not end on its finished text")
+        ok, d = matches(image, refs, "repair-done", STATUS_AREA)
+        check(ok, "repair did not end on the repair-finished page (difference %.2f)" % d)
+        check(len(codecs_on_disk(prefix.path)) == 12,
+              "repair left %d of 12 files" % len(codecs_on_disk(prefix.path)))
+        stamp = last_update(prefix.path)
+        check(stamp is not None and t0 <= stamp <= time.time() + 1,
+              "LastUpdate after the repair is %r" % stamp)
+
+        # 3. The close button ends the program with 0.
+        s.click(CLOSE_BUTTON)
+        check(s.wait_exit(20) == 0, "closebtn did not end the program with exit code 0")
+
+        # 4. Second start: found and complete, repaired today.
+        s = Session(args.exe, prefix, log)
+        image = s.shot()
+        image.save(os.path.join(out, "03-restart.png"))
+        ok, d = matches(image, refs, "restart", WINDOW)
+        check(ok, "second start does not show page 1 with day count 0 (difference %.2f)" % d)
+        name, d = closest(image, refs, DAY_COUNT, ["restart", "restart-days-1"])
+        check(name == "restart" and d <= e2e.SAME, "second start's day count is not 0")
+
+        # 5. A drag on the caption band moves the window by as much as the pointer went,
+        # and it shows the same afterwards.
+        before = s.origin
+        s.drag(CAPTION_POINT, DRAG_BY)
+        s.locate()
+        moved = (s.origin[0] - before[0], s.origin[1] - before[1])
+        check(abs(moved[0] - DRAG_BY[0]) <= 2 and abs(moved[1] - DRAG_BY[1]) <= 2,
+              "a drag by %s moved the window by %s" % (DRAG_BY, moved))
+        image = s.shot()
+        image.save(os.path.join(out, "04-dragged.png"))
+        ok, d = matches(image, refs, "restart", WINDOW)
+        check(ok, "after the drag the window does not show page 1 (difference %.2f)" % d)
+
+        # 6. Restore: the names go by, then done; the folder stays, empty.
+        s.click(STATUS_BUTTON)
+        seen, image = watch_run(s, refs, "restore", "restart", out, limit=40.0)
+        image.save(os.path.join(out, "05-restored.png"))
+        print("restore showed:", " ".join(seen), flush=True)
+        shown = [n for n in seen if n.startswith("restore-") and n[8:].isdigit()]
+        check(len(shown) >= 11 and len(set(shown)) == len(shown),
+              "restore label did not show the items one after the other: %s" % seen)
+        check(seen and seen[-1] == "restore-done", "restore did not end on its finished text")
+        ok, d = matches(image, refs, "restore-done", STATUS_AREA)
+        check(ok, "restore did not end on the restore-finished page (difference %.2f)" % d)
+        folder = codec_folder(prefix.path)
+        check(os.path.isdir(folder) and os.listdir(folder) == [],
+              "after the restore the folder holds %s" %
+              (os.listdir(folder) if os.path.isdir(folder) else "nothing (it is gone)"))
+        check(last_update(prefix.path) == stamp, "a restore changed LastUpdate")
+
+        # 7. Alt+F4 ends the program with 0.
+        xdotool("windowactivate", "--sync", s.window)
+        xdotool("key", "alt+F4")
+        check(s.wait_exit(20) == 0, "Alt+F4 did not end the program with exit code 0")
+    finally:
+        log.close()
+        prefix.close()
+
+    if e2e.failures:
+        print("%d check(s) failed; screenshots in %s" % (len(e2e.failures), out))
+        return 1
+    print("all checks passed; screenshots in", out)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,105 @@
+// Renders the main window off-screen under Wine, with the Win32 driver's own render, in the
+// states the end-to-end test expects to see: one PPM picture per state, so that the test can
+// tell from a screenshot which page and which label text the real window shows. The window
+// is the real controller on the real resources (its start reads the prefix it runs in);
+// only the page selection and the label text are set by hand.
+//
+// usage: sonvira_e2e_render_windows OUTPUT_FOLDER < states
+// Each line of states: NAME STATUS_PAGE PROGRESS_PAGE [LABEL TEXT...] (UTF-8); the text
+// goes into the label of the progress page (1: repair, 3: restore, 0: the day count) and
+// stays there for the states after it.
+#include <windows.h>
+
+#include <cstdio>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "MainDlg.h"
+#include "gdi_render.h"
+
+namespace {
+
+class ReferenceDlg : public CMainDlg {
+public:
+    CPaintManagerUI& Manager() { return m_PaintManager; }
+};
+
+std::wstring FromUtf8(const std::string& text) {
+    if (text.empty()) return {};
+    const int n =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+    std::wstring wide(static_cast<size_t>(n), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+    return wide;
+}
+
+// The whole client area as the window paints it, as a binary PPM.
+bool SaveClientArea(CPaintManagerUI& manager, const std::string& path) {
+    auto* render = dynamic_cast<toolkit::GdiRender*>(manager.GetRender());
+    const SIZE size = manager.GetClientSize();
+    if (!render || !render->Resize(size.cx, size.cy)) return false;
+    const RECT all{0, 0, size.cx, size.cy};
+    render->BeginPaint(all);
+    manager.Paint(*render, all);
+    render->EndPaint();
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out) return false;
+    std::fprintf(out, "P6\n%ld %ld\n255\n", size.cx, size.cy);
+    const uint32_t* pixels = render->Pixels();
+    const long stride = render->Size().cx;
+    for (long y = 0; y < size.cy; ++y) {
+        for (long x = 0; x < size.cx; ++x) {
+            const uint32_t p = pixels[y * stride + x];
+            const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
+                                          static_cast<unsigned char>(p >> 8),
+                                          static_cast<unsigned char>(p)};
+            std::fwrite(rgb, 1, 3, out);
+        }
+    }
+    return std::fclose(out) == 0;
+}
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: sonvira_e2e_render_windows OUTPUT_FOLDER < states\n");
+        return 2;
+    }
+    const std::wstring wideOut = argv[1];
+    const std::string out(wideOut.begin(), wideOut.end());
+    CoInitialize(nullptr);
+    CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
+
+    // Made hidden: nothing reaches the screen, the controller starts as it does for real.
+    ReferenceDlg dlg;
+    if (!dlg.Create(NULL, L"Sonvira", 0x86C80000, 0x00060000, 0, 0, 570, 380)) return 1;
+
+    int status = 0;
+    for (std::string line; std::getline(std::cin, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        int statusPage = 0, progressPage = 0;
+        if (!(fields >> name >> statusPage >> progressPage)) continue;
+        std::string text;
+        std::getline(fields >> std::ws, text);
+        if (!text.empty() && text.back() == '\r') text.pop_back();
+
+        auto* tabs = dynamic_cast<CTabLayoutUI*>(dlg.Manager().FindControl(L"tab_status"));
+        auto* progress = dynamic_cast<CTabLayoutUI*>(dlg.Manager().FindControl(L"progress"));
+        tabs->SelectItem(statusPage);
+        progress->SelectItem(progressPage);
+        LPCWSTR label = progressPage == 1   ? L"repair-progress"
+                        : progressPage == 3 ? L"restore-progress"
+                                            : L"interval";
+        if (!text.empty()) dlg.Manager().FindControl(label)->SetText(FromUtf8(text).c_str());
+        if (!SaveClientArea(dlg.Manager(), out + "\\" + name + ".ppm")) {
+            std::fprintf(stderr, "could not save %s\n", name.c_str());
+            status = 1;
+        }
+    }
+    ::DestroyWindow(dlg.GetHWND());
+    CoUninitialize();
+    return status;
+}

@@ -1,0 +1,170 @@
+// The Windows form of the test prefix. A Windows program can't be given a drive C: of its
+// own, so the tests' fixtures are made on the real one: allowed only inside the throw-away
+// Wine prefix of tests/support/run-under-wine (never on a real machine or ~/.wine). While an
+// object lives it holds a named mutex, so test processes running at the same time take
+// turns; when it ends, everything that appeared in the folders the tests use is removed
+// again (links as links, never followed), leaving the drive as it was found. Paths are the
+// tests' narrow ones (ANSI code page), handed to the wide calls in their "\\?\" form so that
+// fixtures past the old 260-character limit can be made and read.
+#include <windows.h>
+
+#include <cstdlib>
+#include <stdexcept>
+#include <vector>
+
+#include "temp_wine_prefix.h"
+
+namespace {
+
+std::wstring Native(const std::string& path) {
+    std::string full = path;
+    for (char& c : full)
+        if (c == '/') c = '\\';
+    if (full.size() >= 2 && full[1] == ':') full = "\\\\?\\" + full;
+    std::wstring wide(full.size(), L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), &wide[0],
+                                    static_cast<int>(wide.size())));
+    return wide;
+}
+
+std::string Narrow(const wchar_t* wide) {
+    char narrow[MAX_PATH * 2];
+    const int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, narrow, sizeof narrow, nullptr, nullptr);
+    return n > 0 ? std::string(narrow, n - 1) : std::string();
+}
+
+// The folders whose new entries a test may leave behind (drive C: itself included).
+std::vector<std::string> WatchedFolders() {
+    const std::string user = "C:/users/" + TempWinePrefix::LoginName();
+    return {"C:/",
+            "C:/users/Public",
+            user,
+            user + "/AppData",
+            user + "/AppData/Local",
+            "C:/Program Files",
+            "C:/Program Files/Common Files",
+            "C:/Program Files (x86)",
+            "C:/Program Files (x86)/Common Files"};
+}
+
+std::set<std::string> Names(const std::string& folder) {
+    std::set<std::string> names;
+    for (const TempWinePrefix::Entry& entry : TempWinePrefix::List(folder))
+        names.insert(entry.name);
+    return names;
+}
+
+void RemoveTree(const std::string& path) {
+    const std::wstring native = Native(path);
+    const DWORD attributes = GetFileAttributesW(native.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    SetFileAttributesW(native.c_str(), FILE_ATTRIBUTE_NORMAL);
+    if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DeleteFileW(native.c_str());
+        return;
+    }
+    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+        for (const std::string& name : Names(path)) RemoveTree(path + "/" + name);
+    RemoveDirectoryW(native.c_str());
+}
+
+}  // namespace
+
+std::string TempWinePrefix::LoginName() {
+    char name[256];
+    DWORD size = sizeof name;
+    return GetUserNameA(name, &size) ? name : "user";
+}
+
+TempWinePrefix::TempWinePrefix() {
+    const char* prefix = std::getenv("SONVIRA_THROWAWAY_PREFIX");
+    if (!prefix || !*prefix)
+        throw std::runtime_error(
+            "these tests change drive C: and run only in the throw-away prefix of "
+            "tests/support/run-under-wine");
+    root_ = "C:/users";
+
+    turn_ = CreateMutexA(nullptr, FALSE, "Local\\sonvira-test-prefix");
+    if (!turn_) throw std::runtime_error("CreateMutexA failed");
+    WaitForSingleObject(turn_, INFINITE);  // an abandoned turn is ours too
+
+    for (const std::string& folder : WatchedFolders()) before_[folder] = Names(folder);
+    MakeDirs(DriveC() + "/users/Public");
+    MakeDirs(DriveC() + "/users/" + LoginName() + "/AppData/Local");
+    MakeDirs(DriveC() + "/Program Files/Common Files");
+    MakeDirs(DriveC() + "/Program Files (x86)/Common Files");
+}
+
+TempWinePrefix::~TempWinePrefix() {
+    // Deepest folders first, so a folder the test made is removed as one tree.
+    const std::vector<std::string> folders = WatchedFolders();
+    for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+        const std::set<std::string>& old = before_[*folder];
+        for (const std::string& name : Names(*folder))
+            if (!old.count(name)) RemoveTree(*folder + "/" + name);
+    }
+    ReleaseMutex(turn_);
+    CloseHandle(turn_);
+}
+
+std::string TempWinePrefix::DriveC() const { return "C:"; }
+
+std::string TempWinePrefix::HostPath(const std::string& belowDriveC) const {
+    return DriveC() + "/" + belowDriveC;
+}
+
+void TempWinePrefix::MakeDirs(const std::string& path) {
+    for (size_t slash = path.find_first_of("/\\", 3);;
+         slash = path.find_first_of("/\\", slash + 1)) {
+        CreateDirectoryW(Native(path.substr(0, slash)).c_str(), nullptr);
+        if (slash == std::string::npos) break;
+    }
+}
+
+void TempWinePrefix::WriteFile(const std::string& path, const std::string& content) {
+    HANDLE file = CreateFileW(Native(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    const bool ok =
+        file != INVALID_HANDLE_VALUE &&
+        ::WriteFile(file, content.data(), static_cast<DWORD>(content.size()), &written, nullptr) &&
+        written == content.size();
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    if (!ok) throw std::runtime_error("cannot write " + path);
+}
+
+std::string TempWinePrefix::ReadFile(const std::string& path) {
+    HANDLE file = CreateFileW(Native(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::string content;
+    if (file == INVALID_HANDLE_VALUE) return content;
+    char buffer[65536];
+    DWORD got = 0;
+    while (::ReadFile(file, buffer, sizeof buffer, &got, nullptr) && got > 0)
+        content.append(buffer, got);
+    CloseHandle(file);
+    return content;
+}
+
+bool TempWinePrefix::Exists(const std::string& path) {
+    return GetFileAttributesW(Native(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::vector<TempWinePrefix::Entry> TempWinePrefix::List(const std::string& folder) {
+    std::vector<Entry> entries;
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(Native(folder + "/*").c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) return entries;
+    do {
+        const std::string name = Narrow(data.cFileName);
+        if (name == "." || name == "..") continue;
+        const DWORD a = data.dwFileAttributes;
+        entries.push_back({name,
+                           a & FILE_ATTRIBUTE_REPARSE_POINT ? Entry::kLink
+                           : a & FILE_ATTRIBUTE_DIRECTORY   ? Entry::kFolder
+                                                            : Entry::kFile,
+                           ""});
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+    return entries;
+}

@@ -1,0 +1,59 @@
+// Composes the frames of an animated GIF as a viewer shows them: each frame drawn over what
+// the frame before it left, after that frame's disposal (keep, clear to transparent, or go
+// back to what was there before it). The image decoder only turns one frame's compressed
+// data into palette indices; placement, palettes, transparency and disposal are done here.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace toolkit {
+
+// What the file says about one frame, read from its blocks.
+struct GifFrameInfo {
+    int left = 0, top = 0, width = 0, height = 0;  // inside the logical screen
+    int delayMs = 100;                             // a delay of 0 counts as 100 ms
+    int disposal = 0;                              // 0 or 1 keep, 2 clear, 3 restore previous
+    int transparentIndex = -1;                     // -1: every index is opaque
+    std::vector<uint32_t> palette;  // 0xFFRRGGBB, the local table or else the global one
+};
+
+struct GifInfo {
+    int width = 0, height = 0;  // the logical screen
+    std::vector<GifFrameInfo> frames;
+};
+
+// Reads the screen size and the frames' places, delays, disposals and palettes. False when
+// the data isn't a GIF; a file cut short keeps the frames it has whole.
+bool ReadGifInfo(const unsigned char* data, size_t size, GifInfo* info);
+
+// Fills `indices` (width × height of the frame, row by row) with the palette indices of frame
+// `frame`; false when the frame can't be decoded.
+using GifFrameDecoder = std::function<bool(int frame, std::vector<uint8_t>* indices)>;
+
+class GifComposer {
+public:
+    GifComposer(GifInfo info, GifFrameDecoder decode);
+
+    const GifInfo& Info() const { return info_; }
+    // The screen after frame `frame`, as premultiplied 0xAARRGGBB pixels, top row first; null
+    // when `frame` is out of range. Going forward costs one frame; going back starts again
+    // from the first. The pointer stays valid until the next call.
+    const uint32_t* Frame(int frame);
+
+private:
+    void Reset();
+    void Dispose(const GifFrameInfo& frame);
+    void Draw(int index);
+
+    GifInfo info_;
+    GifFrameDecoder decode_;
+    std::vector<uint32_t> canvas_;
+    std::vector<uint32_t> saved_;  // the screen before the last frame, for disposal 3
+    std::vector<uint8_t> indices_;
+    int shown_ = -1;
+};
+
+}  // namespace toolkit
