@@ -53,6 +53,13 @@ const toolkit::ImageDescriptor& CButtonUI::GetStateImage() const {
     return m_normalImage;
 }
 
+void CButtonUI::CollectPictures(std::vector<toolkit::PictureName>* pictures) const {
+    CLabelUI::CollectPictures(pictures);
+    AddPicture(m_normalImage, pictures);
+    AddPicture(m_hotImage, pictures);
+    AddPicture(m_pushedImage, pictures);
+}
+
 void CButtonUI::PaintSelf(IRender& render, const RECT& clip) {
     CControlUI::PaintSelf(render, clip);
     // A state picture that can't be drawn falls back to the normal one.

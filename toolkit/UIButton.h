@@ -16,11 +16,12 @@ public:
 
     // Hot: the pointer is over it. Pushed: the left button went down on it and the pointer
     // is over it. Pushed wins over hot.
-    void SetHot(bool hot);
-    void SetPushed(bool pushed);
+    void SetHot(bool hot) override;
+    void SetPushed(bool pushed) override;
     State GetState() const;
     // The picture the current state shows: its own, or else the normal one.
     const toolkit::ImageDescriptor& GetStateImage() const;
+    void CollectPictures(std::vector<toolkit::PictureName>* pictures) const override;
 
 protected:
     void PaintSelf(IRender& render, const RECT& clip) override;

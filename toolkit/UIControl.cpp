@@ -1,5 +1,7 @@
 #include "UIControl.h"
 
+#include <algorithm>
+
 #include "UIManager.h"
 
 using toolkit::ImageDescriptor;
@@ -37,8 +39,8 @@ void CControlUI::SetVisible(bool visible) {
     const bool wasShown = IsVisible();
     m_visible = visible;
     if (m_manager) {
-        // The parent's flow changes; relay the whole tree out, which is small.
-        m_manager->UpdateLayout();
+        // The parent's flow changes: laid out again before the next paint or hit test.
+        m_manager->NeedUpdate();
         if (wasShown != IsVisible()) {
             OnVisibilityChanged();
             m_manager->OnShownChanged();
@@ -79,6 +81,8 @@ void CControlUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
         m_bkImage = toolkit::ParseImage(v);
     } else if (n == L"mouse") {
         m_mouse = toolkit::ParseBool(v);
+    } else if (n == L"tooltip") {
+        m_toolTip = v;
     }
 }
 
@@ -114,6 +118,18 @@ bool CControlUI::DrawImage(IRender& render, const ImageDescriptor& image, const 
     return true;
 }
 
+void CControlUI::CollectPictures(std::vector<toolkit::PictureName>* pictures) const {
+    AddPicture(m_bkImage, pictures);
+}
+
+void CControlUI::AddPicture(const ImageDescriptor& image,
+                            std::vector<toolkit::PictureName>* pictures) {
+    if (image.IsEmpty()) return;
+    const toolkit::PictureName name{image.res, image.restype};
+    if (std::find(pictures->begin(), pictures->end(), name) == pictures->end())
+        pictures->push_back(name);
+}
+
 IRender* CControlUI::GetRender() const { return m_manager ? m_manager->GetRender() : nullptr; }
 
 int CControlUI::GetFixedWidth() const { return m_fixedWidth; }
@@ -132,6 +148,11 @@ POINT CControlUI::GetFloatPos() const { return m_floatPos; }
 bool CControlUI::IsMouseEnabled() const { return m_mouse; }
 bool CControlUI::StopsCaptionDrag() const { return false; }
 bool CControlUI::IsClickable() const { return false; }
+void CControlUI::SetHot(bool) {}
+void CControlUI::SetPushed(bool) {}
+
+const std::wstring& CControlUI::GetToolTip() const { return m_toolTip; }
+void CControlUI::SetToolTip(LPCWSTR text) { m_toolTip = text ? text : L""; }
 
 CControlUI* CControlUI::FindControlAt(POINT pt) {
     if (!m_visible || !m_mouse || !toolkit::Contains(m_pos, pt)) return nullptr;

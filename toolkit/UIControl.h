@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "UIRender.h"
 #include "UIValues.h"
@@ -64,10 +65,24 @@ public:
     virtual bool StopsCaptionDrag() const;
     // Buttons take focus, presses and clicks.
     virtual bool IsClickable() const;
+    // Pointer state, told by the manager: hot while the pointer is over the control, pushed
+    // while the left button pressed on it is held over it. Controls that show these states
+    // keep them; others ignore them.
+    virtual void SetHot(bool hot);
+    virtual void SetPushed(bool pushed);
+
+    // The text shown in a small popup when the pointer rests on the control (the layout's
+    // tooltip attribute); empty for none.
+    const std::wstring& GetToolTip() const;
+    void SetToolTip(LPCWSTR text);
     // The topmost visible control at `pt` that takes the mouse, or null.
     virtual CControlUI* FindControlAt(POINT pt);
     // Visits this control and all below it in document order; stops when `visit` is true.
     virtual bool Visit(const std::function<bool(CControlUI*)>& visit);
+
+    // Adds the still pictures this control draws to `pictures`, leaving out those already
+    // there.
+    virtual void CollectPictures(std::vector<toolkit::PictureName>* pictures) const;
 
     // Asks the window to repaint this control's place.
     void Invalidate();
@@ -84,6 +99,9 @@ protected:
     virtual void PaintChildren(IRender& render, const RECT& clip);
     // Draws a picture inside this control; false when it can't be drawn.
     bool DrawImage(IRender& render, const toolkit::ImageDescriptor& image, const RECT& clip);
+    // Adds one picture to `pictures` unless it is empty or there already.
+    static void AddPicture(const toolkit::ImageDescriptor& image,
+                           std::vector<toolkit::PictureName>* pictures);
     // The render of the manager, or null.
     IRender* GetRender() const;
 
@@ -94,6 +112,7 @@ private:
     CControlUI* m_parent = nullptr;
     std::wstring m_name;
     std::wstring m_text;
+    std::wstring m_toolTip;
     RECT m_pos{};
     RECT m_padding{};
     int m_fixedWidth = -1;

@@ -36,12 +36,17 @@ void CGifAnimUI::Load() {
     m_frame = 0;
 }
 
+// Read when it can first be seen: reading an animation's frame list walks the whole file,
+// which a window starting on another page needn't pay for.
 void CGifAnimUI::OnAttach() {
-    Load();
+    if (IsVisible()) Load();
     UpdateTimer();
 }
 
-void CGifAnimUI::OnVisibilityChanged() { UpdateTimer(); }
+void CGifAnimUI::OnVisibilityChanged() {
+    if (IsVisible()) Load();
+    UpdateTimer();
+}
 
 // A timer runs only while the animation plays and can be seen.
 void CGifAnimUI::UpdateTimer() {

@@ -18,7 +18,8 @@ public:
     void Play();
     void Stop();
     bool IsPlaying() const;
-    int GetFrameCount() const;  // 0 until loaded, or when the picture can't be loaded
+    // 0 until loaded (when first shown), or when the picture can't be loaded.
+    int GetFrameCount() const;
     int GetCurrentFrame() const;
     // The delay of a frame in milliseconds; 0 in the picture counts as 100.
     int GetFrameDelay(int frame) const;

@@ -2,7 +2,9 @@
 #include "UIManager.h"
 
 CControlUI* CPaintManagerUI::FindControlAt(POINT pt) const {
-    return m_root ? m_root->FindControlAt(pt) : nullptr;
+    if (!m_root) return nullptr;
+    EnsureLayout();
+    return m_root->FindControlAt(pt);
 }
 
 CControlUI* CPaintManagerUI::ButtonAt(POINT pt) const {

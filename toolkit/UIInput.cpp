@@ -1,49 +1,55 @@
-// The pointer and the keys: button states, clicks and focus.
-#include "UIButton.h"
+// The pointer and the keys: control states, clicks, focus and its cue, and tooltips.
 #include "UIManager.h"
 
 namespace {
 
-CButtonUI* AsButton(CControlUI* control) { return dynamic_cast<CButtonUI*>(control); }
+// The manager's own timers go through the host with no control.
+constexpr UINT kToolTipTimer = 1;
 
 }  // namespace
 
 void CPaintManagerUI::SetHot(CControlUI* control) {
     if (control == m_hot) return;
-    if (CButtonUI* old = AsButton(m_hot)) old->SetHot(false);
+    if (m_hot) m_hot->SetHot(false);
     m_hot = control;
-    if (CButtonUI* now = AsButton(m_hot)) now->SetHot(true);
+    if (m_hot) m_hot->SetHot(true);
 }
 
 void CPaintManagerUI::OnMouseMove(POINT pt) {
     m_lastMouse = pt;
+    TrackToolTip(pt);
     CControlUI* over = HitTest(pt) == HTCLIENT ? ButtonAt(pt) : nullptr;
     if (m_pressed) {
         // While the button is held only the pressed one reacts, pushed while over it.
         const bool inside = over == m_pressed;
         SetHot(inside ? m_pressed : nullptr);
-        if (CButtonUI* pressed = AsButton(m_pressed)) pressed->SetPushed(inside);
+        m_pressed->SetPushed(inside);
         return;
     }
     SetHot(over);
 }
 
 void CPaintManagerUI::OnMouseLeave() {
-    if (m_pressed) {
-        if (CButtonUI* pressed = AsButton(m_pressed)) pressed->SetPushed(false);
-    }
+    HideToolTip();
+    m_toolTipTarget = nullptr;
+    m_pointerIn = false;
+    if (m_pressed) m_pressed->SetPushed(false);
     SetHot(nullptr);
 }
 
 void CPaintManagerUI::OnLButtonDown(POINT pt) {
     m_lastMouse = pt;
+    // A press ends the tooltip, and the focus cue until the next key.
+    HideToolTip();
+    m_toolTipDone = true;
+    ShowFocusCue(false);
     if (HitTest(pt) != HTCLIENT) return;
     CControlUI* target = ButtonAt(pt);
     if (!target) return;
     m_pressed = target;
     SetFocus(target);
     SetHot(target);
-    if (CButtonUI* button = AsButton(target)) button->SetPushed(true);
+    target->SetPushed(true);
 }
 
 void CPaintManagerUI::OnLButtonUp(POINT pt) {
@@ -51,7 +57,7 @@ void CPaintManagerUI::OnLButtonUp(POINT pt) {
     CControlUI* pressed = m_pressed;
     if (!pressed) return;
     m_pressed = nullptr;
-    if (CButtonUI* button = AsButton(pressed)) button->SetPushed(false);
+    pressed->SetPushed(false);
     // A click needs the release inside the button that took the press.
     const bool click = pressed->IsVisible() && toolkit::Contains(pressed->GetPos(), pt);
     SetHot(HitTest(pt) == HTCLIENT ? ButtonAt(pt) : nullptr);
@@ -60,10 +66,29 @@ void CPaintManagerUI::OnLButtonUp(POINT pt) {
 }
 
 void CPaintManagerUI::SetFocus(CControlUI* control) {
-    m_focus = control && control->IsClickable() ? control : nullptr;
+    CControlUI* next = control && control->IsClickable() ? control : nullptr;
+    if (next == m_focus) return;
+    if (m_focusCue) InvalidateFocusCue();
+    m_focus = next;
+    if (m_focusCue) InvalidateFocusCue();
 }
 
-void CPaintManagerUI::OnKeyDown(UINT virtualKey) {
+bool CPaintManagerUI::IsFocusCueShown() const { return m_focusCue; }
+
+void CPaintManagerUI::ShowFocusCue(bool show) {
+    if (show == m_focusCue) return;
+    m_focusCue = show;
+    InvalidateFocusCue();
+}
+
+void CPaintManagerUI::InvalidateFocusCue() {
+    if (m_focus) Invalidate(m_focus->GetPos());
+}
+
+void CPaintManagerUI::OnKeyDown(UINT virtualKey, bool repeat) {
+    if (virtualKey != VK_TAB && virtualKey != VK_SPACE && virtualKey != VK_RETURN) return;
+    // The keyboard is in use: show where the focus is, as Windows does after a key.
+    ShowFocusCue(true);
     if (virtualKey == VK_TAB) {
         if (!m_root) return;
         // The next shown button in document order after the focused one, wrapping round.
@@ -86,14 +111,18 @@ void CPaintManagerUI::OnKeyDown(UINT virtualKey) {
         SetFocus(next ? next : first);
         return;
     }
-    if (virtualKey == VK_SPACE || virtualKey == VK_RETURN) {
-        CControlUI* focus = m_focus;
-        if (focus && focus->IsVisible()) SendNotify(focus, L"click");
-    }
+    // A held key repeats its key-down; only the first one clicks.
+    if (repeat) return;
+    CControlUI* focus = m_focus;
+    if (focus && focus->IsVisible()) SendNotify(focus, L"click");
 }
 
 void CPaintManagerUI::OnTimer(CControlUI* control, UINT id) {
-    if (!control || !m_root) return;
+    if (!control) {
+        if (id == kToolTipTimer) ShowToolTipNow();
+        return;
+    }
+    if (!m_root) return;
     // Only controls of this tree: a late timer of a replaced tree finds nothing.
     bool ours = false;
     m_root->Visit([&](CControlUI* c) { return ours = (c == control); });
@@ -103,8 +132,74 @@ void CPaintManagerUI::OnTimer(CControlUI* control, UINT id) {
 void CPaintManagerUI::OnShownChanged() {
     if (m_hot && !m_hot->IsVisible()) SetHot(nullptr);
     if (m_pressed && !m_pressed->IsVisible()) {
-        if (CButtonUI* pressed = AsButton(m_pressed)) pressed->SetPushed(false);
+        m_pressed->SetPushed(false);
         m_pressed = nullptr;
     }
     if (m_focus && !m_focus->IsVisible()) m_focus = nullptr;
+    if (m_toolTipTarget && !m_toolTipTarget->IsVisible()) {
+        HideToolTip();
+        m_toolTipTarget = nullptr;
+    }
+}
+
+// ---- Tooltips -------------------------------------------------------------------------------
+
+CControlUI* CPaintManagerUI::ToolTipAt(POINT pt) const {
+    const LRESULT hit = HitTest(pt);
+    if (hit != HTCLIENT && hit != HTCAPTION) return nullptr;  // the border, or outside
+    // The topmost shown control under the pointer that has one, also beneath a control that
+    // has none (a picture's tooltip shows over the button lying on it).
+    CControlUI* found = nullptr;
+    m_root->Visit([&](CControlUI* c) {
+        if (!c->GetToolTip().empty() && toolkit::Contains(c->GetPos(), pt) && c->IsVisible())
+            found = c;
+        return false;
+    });
+    return found;
+}
+
+void CPaintManagerUI::TrackToolTip(POINT pt) {
+    // The first motion after the pointer came in may be the window appearing under a pointer
+    // that rests there: only a pointer that moves over the window asks for tooltips.
+    const bool moved =
+        m_pointerIn && (pt.x != m_lastToolTipPoint.x || pt.y != m_lastToolTipPoint.y);
+    m_pointerIn = true;
+    m_lastToolTipPoint = pt;
+    CControlUI* target = moved ? ToolTipAt(pt) : nullptr;
+    if (target != m_toolTipTarget) {
+        HideToolTip();
+        m_toolTipTarget = target;
+        m_toolTipDone = false;
+    }
+    // Shown once the pointer has rested: every move starts the wait again.
+    if (m_toolTipTarget && !m_toolTipDone && m_host)
+        m_host->SetTimer(nullptr, kToolTipTimer, kToolTipDelayMs);
+}
+
+void CPaintManagerUI::ShowToolTipNow() {
+    if (m_host) m_host->KillTimer(nullptr, kToolTipTimer);
+    if (!m_toolTipTarget || m_toolTipDone || !m_host || !m_toolTipTarget->IsVisible()) return;
+    m_toolTipDone = true;
+    m_toolTipShown = true;
+    m_host->ShowToolTip(m_toolTipTarget->GetToolTip(), m_toolTipTarget->GetPos());
+}
+
+void CPaintManagerUI::HideToolTip() {
+    if (!m_host) {
+        m_toolTipShown = false;
+        return;
+    }
+    m_host->KillTimer(nullptr, kToolTipTimer);
+    if (m_toolTipShown) m_host->HideToolTip();
+    m_toolTipShown = false;
+}
+
+bool CPaintManagerUI::IsToolTipShown() const { return m_toolTipShown; }
+
+void CPaintManagerUI::SetToolTip(LPCWSTR name, LPCWSTR text) {
+    if (!m_root || !name || !*name) return;
+    m_root->Visit([&](CControlUI* c) {
+        if (c->GetName() == name) c->SetToolTip(text);
+        return false;
+    });
 }

@@ -1,5 +1,7 @@
 #include "UILabel.h"
 
+#include <algorithm>
+
 #include "UIManager.h"
 
 LPCWSTR CLabelUI::GetClass() const { return L"Label"; }
@@ -37,17 +39,37 @@ int CLabelUI::ResolvedFont() const {
     return manager ? manager->ResolveFont(m_font) : 0;
 }
 
-void CLabelUI::PaintText(IRender& render, const RECT& rect, UINT format, const RECT& clip) {
+namespace {
+
+// Text smaller than this isn't readable; a text that doesn't fit even so is cut.
+constexpr int kSmallestShrunkSize = 7;
+
+}  // namespace
+
+void CLabelUI::PaintText(IRender& render, const RECT& rect, UINT format, const RECT& clip,
+                         bool shrinkToFit) {
     const std::wstring text = GetText();
     if (text.empty() || !GetManager() || GetManager()->GetFonts().empty()) return;
     RECT textClip;
     if (!toolkit::Intersect(rect, clip, &textClip)) return;
-    render.DrawText(text, ResolvedFont(), m_textColor, rect, format, textClip);
+    const int font = ResolvedFont();
+    int size = 0;
+    const LONG width = toolkit::Width(rect);
+    const LONG natural = shrinkToFit ? render.MeasureText(text, font, 0).cx : 0;
+    if (natural > width && width > 0) {
+        // Text width goes nearly with the size: start from the proportional guess.
+        const int own = GetManager()->GetFonts()[static_cast<size_t>(font)].size;
+        size = std::max(kSmallestShrunkSize,
+                        std::min(own - 1, static_cast<int>(own * width / natural)));
+        while (size > kSmallestShrunkSize && render.MeasureText(text, font, size).cx > width)
+            --size;
+    }
+    render.DrawText(text, font, m_textColor, rect, format, textClip, size);
 }
 
 void CLabelUI::PaintSelf(IRender& render, const RECT& clip) {
     CControlUI::PaintSelf(render, clip);
-    PaintText(render, GetPos(), DT_SINGLELINE | DT_VCENTER | m_align, clip);
+    PaintText(render, GetPos(), DT_SINGLELINE | DT_VCENTER | m_align, clip, true);
 }
 
 LPCWSTR CTextUI::GetClass() const { return L"Text"; }

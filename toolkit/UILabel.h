@@ -19,7 +19,10 @@ public:
 
 protected:
     void PaintSelf(IRender& render, const RECT& clip) override;
-    void PaintText(IRender& render, const RECT& rect, UINT format, const RECT& clip);
+    // `shrinkToFit`: a single line wider than `rect` is drawn at the largest smaller size at
+    // which it fits, so that it shows whole.
+    void PaintText(IRender& render, const RECT& rect, UINT format, const RECT& clip,
+                   bool shrinkToFit = false);
     // The font IRender draws with.
     int ResolvedFont() const;
 

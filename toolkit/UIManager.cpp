@@ -54,23 +54,31 @@ void CPaintManagerUI::SetInstance(HINSTANCE instance) { g_instance = instance; }
 HINSTANCE CPaintManagerUI::GetInstance() { return g_instance; }
 HINSTANCE CPaintManagerUI::GetResourceDll() { return g_instance; }
 
-bool CPaintManagerUI::LoadLayout(const std::wstring& source, int kind) {
+bool CPaintManagerUI::LoadLayout(const std::wstring& source, int kind, std::string* error) {
     std::string bytes;
     const void* data = nullptr;
     size_t size = 0;
     if (kind == LAYOUT_FROM_RESOURCES) {
-        if (!ReadLayoutResource(source, &data, &size)) return false;
+        if (!ReadLayoutResource(source, &data, &size)) {
+            if (error)
+                *error = "no layout resource \"" + toolkit::WideToUtf8(source) + "\" of type xml";
+            return false;
+        }
     } else {
-        if (!ReadLayoutFile(source, &bytes)) return false;
+        if (!ReadLayoutFile(source, &bytes)) {
+            if (error)
+                *error = "can't read the layout file \"" + toolkit::WideToUtf8(source) + "\"";
+            return false;
+        }
         data = bytes.data();
         size = bytes.size();
     }
-    return LoadLayoutFromMemory(data, size);
+    return LoadLayoutFromMemory(data, size, error);
 }
 
-bool CPaintManagerUI::LoadLayoutFromMemory(const void* data, size_t size) {
+bool CPaintManagerUI::LoadLayoutFromMemory(const void* data, size_t size, std::string* error) {
     toolkit::LayoutDocument doc;
-    if (!toolkit::ReadLayout(data, size, kMaxLayoutBytes, &doc)) return false;
+    if (!toolkit::ReadLayout(data, size, kMaxLayoutBytes, &doc, error)) return false;
     DetachTree();
     m_window = doc.window;
     m_fonts = std::move(doc.fonts);
@@ -116,20 +124,39 @@ void CPaintManagerUI::SetClientSize(int cx, int cy) {
 SIZE CPaintManagerUI::GetClientSize() const { return m_clientSize; }
 
 void CPaintManagerUI::UpdateLayout() {
+    m_layoutDirty = false;
     // The root always fills the client area.
     if (m_root) m_root->SetPos(RECT{0, 0, m_clientSize.cx, m_clientSize.cy});
+}
+
+void CPaintManagerUI::NeedUpdate() { m_layoutDirty = true; }
+
+void CPaintManagerUI::EnsureLayout() const {
+    // Laying out changes only the controls' places, which every caller reads through here.
+    if (m_layoutDirty) const_cast<CPaintManagerUI*>(this)->UpdateLayout();
 }
 
 CControlUI* CPaintManagerUI::GetRoot() const { return m_root; }
 
 CControlUI* CPaintManagerUI::FindControl(LPCWSTR name) const {
     if (!m_root || !name || !*name) return nullptr;
+    EnsureLayout();  // the caller may ask the control for its place
     CControlUI* found = nullptr;
     m_root->Visit([&](CControlUI* c) {
         if (c->GetName() == name) found = c;
         return found != nullptr;
     });
     return found;
+}
+
+std::vector<toolkit::PictureName> CPaintManagerUI::GetPictures() const {
+    std::vector<toolkit::PictureName> pictures;
+    if (!m_root) return pictures;
+    m_root->Visit([&](CControlUI* c) {
+        c->CollectPictures(&pictures);
+        return false;
+    });
+    return pictures;
 }
 
 void CPaintManagerUI::AddNotifier(INotifyUI* notifier) {
@@ -166,7 +193,13 @@ CControlUI* CPaintManagerUI::GetFocus() const { return m_focus; }
 CControlUI* CPaintManagerUI::GetHot() const { return m_hot; }
 
 void CPaintManagerUI::Paint(IRender& render, const RECT& dirty) {
-    if (m_root) m_root->DoPaint(render, dirty);
+    if (!m_root) return;
+    EnsureLayout();
+    m_root->DoPaint(render, dirty);
+    RECT clip;
+    if (m_focusCue && m_focus && m_focus->IsVisible() &&
+        toolkit::Intersect(m_focus->GetPos(), dirty, &clip))
+        render.DrawFocusRect(m_focus->GetPos(), clip);
 }
 
 void CPaintManagerUI::AttachTree() {
@@ -187,7 +220,8 @@ void CPaintManagerUI::AttachControls() {
 }
 
 void CPaintManagerUI::DetachTree() {
-    m_hot = m_pressed = m_focus = nullptr;
+    HideToolTip();
+    m_hot = m_pressed = m_focus = m_toolTipTarget = nullptr;
     delete m_root;
     m_root = nullptr;
 }

@@ -22,9 +22,9 @@ public:
     static void SetInstance(HINSTANCE instance);
     static HINSTANCE GetInstance();
     static HINSTANCE GetResourceDll();
-    // Provided by the window backend: dispatches until WM_QUIT.
+    // Dispatches until WM_QUIT (UIMessageLoop.cpp, through the driver).
     static void MessageLoop();
-    // Provided by the window backend: dispatches what is queued now, then returns.
+    // Dispatches what is queued now, then returns.
     static void ProcessPendingMessages();
 
     // The largest layout document accepted.
@@ -32,10 +32,11 @@ public:
 
     // LAYOUT_FROM_RESOURCES: `source` is the decimal number of a resource of type "xml" in
     // GetResourceDll(); any other kind: `source` is a file path. False when the layout is
-    // missing, larger than kMaxLayoutBytes or not well formed; nothing changes then.
-    bool LoadLayout(const std::wstring& source, int kind);
+    // missing, larger than kMaxLayoutBytes or not well formed; nothing changes then, and
+    // `error` (when given) says why in a line of English.
+    bool LoadLayout(const std::wstring& source, int kind, std::string* error = nullptr);
     // The same for a document already in memory.
-    bool LoadLayoutFromMemory(const void* data, size_t size);
+    bool LoadLayoutFromMemory(const void* data, size_t size, std::string* error = nullptr);
 
     // Window attributes of the layout.
     SIZE GetInitSize() const;
@@ -59,14 +60,19 @@ public:
     // Lays the tree out again for a client area of cx x cy.
     void SetClientSize(int cx, int cy);
     SIZE GetClientSize() const;
-    // Lays the tree out again for the current client size.
+    // Lays the tree out again for the current client size, now.
     void UpdateLayout();
+    // The tree's places have changed (a control was shown or hidden): it is laid out once,
+    // before the next paint or hit test.
+    void NeedUpdate();
 
     CControlUI* GetRoot() const;
     // The first control of that name in document order, or null (also for an empty name).
     CControlUI* FindControl(LPCWSTR name) const;
     // The topmost visible control at `pt` that takes the mouse, or null.
     CControlUI* FindControlAt(POINT pt) const;
+    // Every still picture the tree names, each once, in document order.
+    std::vector<toolkit::PictureName> GetPictures() const;
 
     void AddNotifier(INotifyUI* notifier);
     void RemoveNotifier(INotifyUI* notifier);
@@ -81,15 +87,28 @@ public:
     void OnMouseLeave();
     void OnLButtonDown(POINT pt);
     void OnLButtonUp(POINT pt);
-    // VK_TAB moves the focus to the next button; VK_SPACE and VK_RETURN click it.
-    void OnKeyDown(UINT virtualKey);
+    // VK_TAB moves the focus to the next button; VK_SPACE and VK_RETURN click it, but not
+    // when `repeat` says the key is held and this is the keyboard's auto-repeat. Any of them
+    // shows the focus cue, which the next press of the pointer hides.
+    void OnKeyDown(UINT virtualKey, bool repeat = false);
+    // A timer of the host: a control's, or the manager's own (`control` null).
     void OnTimer(CControlUI* control, UINT id);
 
     CControlUI* GetFocus() const;
     void SetFocus(CControlUI* control);
     CControlUI* GetHot() const;
+    bool IsFocusCueShown() const;
 
-    // Draws the tree inside `dirty`, each control clipped to itself.
+    // Tooltips: shown through the host after the pointer rests kToolTipDelayMs on a control
+    // that has one (the topmost, also beneath one that has none), hidden when the pointer
+    // leaves it or presses. A pointer that is where the window appears shows none until it
+    // moves.
+    static constexpr UINT kToolTipDelayMs = 500;
+    bool IsToolTipShown() const;
+    // Sets the tooltip of every control of that name.
+    void SetToolTip(LPCWSTR name, LPCWSTR text);
+
+    // Draws the tree inside `dirty`, each control clipped to itself, and the focus cue.
     void Paint(IRender& render, const RECT& dirty);
 
     // Controls were shown or hidden: drops pointer and focus state of hidden ones.
@@ -103,6 +122,14 @@ private:
     void SetHot(CControlUI* control);
     // The button at `pt` that would take a press, or null.
     CControlUI* ButtonAt(POINT pt) const;
+    // Lays the tree out if NeedUpdate asked for it.
+    void EnsureLayout() const;
+    void ShowFocusCue(bool show);
+    void InvalidateFocusCue();
+    CControlUI* ToolTipAt(POINT pt) const;
+    void TrackToolTip(POINT pt);
+    void ShowToolTipNow();
+    void HideToolTip();
 
     toolkit::WindowAttributes m_window;
     std::vector<TFontInfo> m_fonts;
@@ -115,5 +142,12 @@ private:
     CControlUI* m_hot = nullptr;
     CControlUI* m_pressed = nullptr;
     CControlUI* m_focus = nullptr;
+    bool m_focusCue = false;
+    CControlUI* m_toolTipTarget = nullptr;
+    bool m_toolTipDone = false;  // shown, or ended by a press, for this target
+    bool m_toolTipShown = false;
+    bool m_pointerIn = false;  // a motion has come since the pointer entered
+    POINT m_lastToolTipPoint{};
     POINT m_lastMouse{};
+    mutable bool m_layoutDirty = false;
 };

@@ -1,6 +1,7 @@
 #include "UIMarkup.h"
 
 #include <cstring>
+#include <string>
 
 #include <pugixml.hpp>
 
@@ -94,8 +95,16 @@ std::unique_ptr<CControlUI> CreateControl(const std::string& element) {
     return nullptr;
 }
 
-bool ReadLayout(const void* data, size_t size, size_t maxBytes, LayoutDocument* out) {
-    if (!data || !out || size > maxBytes) return false;
+bool ReadLayout(const void* data, size_t size, size_t maxBytes, LayoutDocument* out,
+                std::string* error) {
+    auto fail = [error](const std::string& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (!data || !out) return fail("no layout");
+    if (size > maxBytes)
+        return fail("the layout is " + std::to_string(size) + " bytes, more than the " +
+                    std::to_string(maxBytes) + " accepted");
     const char* text = static_cast<const char*>(data);
     if (size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) text += 3, size -= 3;
 
@@ -104,15 +113,18 @@ bool ReadLayout(const void* data, size_t size, size_t maxBytes, LayoutDocument* 
     pugi::xml_document xml;
     const pugi::xml_parse_result parsed =
         xml.load_buffer(text, size, pugi::parse_default, pugi::encoding_utf8);
-    if (!parsed) return false;
+    if (!parsed)
+        return fail(std::string("the layout isn't well-formed XML: ") + parsed.description() +
+                    " at byte " + std::to_string(parsed.offset));
 
     pugi::xml_node window;
     for (const pugi::xml_node& node : xml.children()) {
         if (node.type() != pugi::node_element) continue;
-        if (window) return false;  // a document has one root element
+        if (window) return fail("the layout has more than one root element");
         window = node;
     }
-    if (!window || std::strcmp(window.name(), "Window") != 0) return false;
+    if (!window || std::strcmp(window.name(), "Window") != 0)
+        return fail("the layout's root element isn't Window");
 
     LayoutDocument doc;
     bool tooDeep = false;
@@ -125,7 +137,9 @@ bool ReadLayout(const void* data, size_t size, size_t maxBytes, LayoutDocument* 
         else if (!doc.root)
             doc.root = BuildControl(child, 1, &tooDeep);
     }
-    if (!doc.root || tooDeep) return false;
+    if (tooDeep)
+        return fail("the layout nests deeper than " + std::to_string(kMaxDepth) + " elements");
+    if (!doc.root) return fail("the layout's Window holds no control the toolkit knows");
     *out = std::move(doc);
     return true;
 }

@@ -34,7 +34,9 @@ struct LayoutDocument {
 std::unique_ptr<CControlUI> CreateControl(const std::string& element);
 
 // Reads a whole document. A leading byte-order mark is skipped. False (and `out` untouched)
-// when it is larger than `maxBytes`, isn't well formed, or has no Window root with a control.
-bool ReadLayout(const void* data, size_t size, size_t maxBytes, LayoutDocument* out);
+// when it is larger than `maxBytes`, isn't well formed, or has no Window root with a control;
+// `error`, when given, then says which.
+bool ReadLayout(const void* data, size_t size, size_t maxBytes, LayoutDocument* out,
+                std::string* error = nullptr);
 
 }  // namespace toolkit

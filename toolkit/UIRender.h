@@ -1,4 +1,4 @@
-// The seam between the toolkit's model (controls, layout, hit testing) and its backend (an
+// The seam between the toolkit's model (controls, layout, hit testing) and its driver (an
 // SDL window, or an off-screen surface in tests). The model draws only through IRender and
 // asks for repaints and timers only through IUIHost, so it runs with no window at all.
 #pragma once
@@ -27,7 +27,7 @@ enum : UINT {
 };
 
 // Pictures are named as the layout names them: res and restype ("134", "png"). The
-// backend loads each one once, from the module's resources, and shares it.
+// driver loads each one once, from the module's resources, and shares it.
 class IRender {
 public:
     virtual ~IRender() = default;
@@ -37,23 +37,29 @@ public:
     virtual int GetFontLineHeight(int font) = 0;
 
     // False when the image can't be found or decoded.
-    virtual bool GetImageSize(const std::wstring& res, const std::wstring& restype,
-                              SIZE* size) = 0;
+    virtual bool GetImageSize(const std::wstring& res, const std::wstring& restype, SIZE* size) = 0;
     // Draws `source` of the image (already cut to the image) scaled into `dest`,
     // alpha-blended, clipped to `clip`.
-    virtual void DrawImage(const std::wstring& res, const std::wstring& restype,
-                           const RECT& source, const RECT& dest, const RECT& clip) = 0;
-    // `color` is 0xAARRGGBB; alpha is not applied to text.
+    virtual void DrawImage(const std::wstring& res, const std::wstring& restype, const RECT& source,
+                           const RECT& dest, const RECT& clip) = 0;
+    // Width and height of `text` set on one line in `font`, drawn `size` pixels high (0: the
+    // font's own size).
+    virtual SIZE MeasureText(const std::wstring& text, int font, int size) = 0;
+    // `color` is 0xAARRGGBB; alpha is not applied to text. `size` as for MeasureText. A
+    // font asked to be bold is drawn bold, made so by the driver when the face has no bold.
     virtual void DrawText(const std::wstring& text, int font, DWORD color, const RECT& rect,
-                          UINT format, const RECT& clip) = 0;
+                          UINT format, const RECT& clip, int size) = 0;
 
     // Animations (GIF): 0 frames when the picture can't be loaded.
     virtual int GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) = 0;
     // Delay of a frame in milliseconds, as the animation should be shown.
     virtual int GetAnimationFrameDelay(const std::wstring& res, const std::wstring& restype,
                                        int frame) = 0;
-    virtual void DrawAnimationFrame(const std::wstring& res, const std::wstring& restype,
-                                    int frame, const RECT& dest, const RECT& clip) = 0;
+    virtual void DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,
+                                    const RECT& dest, const RECT& clip) = 0;
+    // The keyboard focus cue around `rect` (a light 1-pixel ring, or the system's focus
+    // rectangle), inside it, clipped to `clip`.
+    virtual void DrawFocusRect(const RECT& rect, const RECT& clip) = 0;
 };
 
 class CControlUI;
@@ -69,4 +75,8 @@ public:
     // A repeating timer per (control, id); SetTimer again changes its period.
     virtual void SetTimer(CControlUI* control, UINT id, UINT elapseMs) = 0;
     virtual void KillTimer(CControlUI* control, UINT id) = 0;
+    // A small popup with `text` near `rect` (client coordinates, below it where there is
+    // room), until HideToolTip; a second ShowToolTip replaces the first.
+    virtual void ShowToolTip(const std::wstring& text, const RECT& rect) = 0;
+    virtual void HideToolTip() = 0;
 };

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 #include "windows.h"
 
 namespace toolkit {
+
+// A picture as the layout names it: res and restype ("134", "png").
+using PictureName = std::pair<std::wstring, std::wstring>;
 
 // A picture and the parts of it to draw. Empty `res` means no picture.
 struct ImageDescriptor {

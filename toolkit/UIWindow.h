@@ -1,16 +1,14 @@
-// A top-level window of the toolkit. On Linux it is an SDL window; HWND stands for it.
+// A top-level window of the toolkit: the front end of a driver's window (UIDriver.h). HWND
+// is the system's handle of it.
 #pragma once
 
+#include "UIDriver.h"
 #include "windows.h"
 
-namespace toolkit {
-struct WindowAccess;
-}
-
-class CWindowWnd {
+class CWindowWnd : private toolkit::WindowOwner {
 public:
     CWindowWnd();
-    virtual ~CWindowWnd();
+    ~CWindowWnd() override;
     CWindowWnd(const CWindowWnd&) = delete;
     CWindowWnd& operator=(const CWindowWnd&) = delete;
 
@@ -33,15 +31,27 @@ public:
 protected:
     virtual LPCWSTR GetWindowClassName() const = 0;
     // At the start of Create, before the window exists: slow preparations (decoding
-    // pictures, reading font settings) can start here on other threads.
-    virtual void PrepareCreate();
+    // pictures, reading font settings) can start here on other threads. `size` comes in as
+    // Create's; a window that takes another size at once in WM_CREATE can say so here, and
+    // is then made at that size.
+    virtual void PrepareCreate(SIZE* size);
     // WM_CLOSE destroys the window; everything else answers 0.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     // Called after the window is gone (after WM_DESTROY); m_hWnd is null by then.
     virtual void OnFinalMessage(HWND hWnd);
 
+    // The driver's window, null when there is none.
+    toolkit::NativeWindow* GetNativeWindow() const;
+    // Destroys the window without calling back into this object: for destructors, while
+    // what the window uses (the paint manager) is still alive.
+    void DestroyDisowned();
+
     HWND m_hWnd = nullptr;
 
 private:
-    friend struct toolkit::WindowAccess;
+    void OnWindowAttached(toolkit::NativeWindow* window) override;
+    LRESULT OnWindowMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    void OnWindowGone(HWND handle) override;
+
+    toolkit::NativeWindow* m_native = nullptr;
 };

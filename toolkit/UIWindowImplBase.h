@@ -26,12 +26,14 @@ protected:
     // `handled` comes in FALSE; leave it so to let the toolkit go on with the message.
     virtual LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM lParam, BOOL& handled);
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // Starts decoding the layout's pictures while SDL connects to the display.
-    void PrepareCreate() override;
+    // Reads the layout, and lets the driver start on its pictures while the window is made,
+    // at the layout's size.
+    void PrepareCreate(SIZE* size) override;
 
     CPaintManagerUI m_PaintManager;
 
 private:
     LRESULT OnCreate();
-    void WarmUp();
+
+    bool m_layoutLoaded = false;
 };

@@ -1,5 +1,6 @@
 // Every picture of the window: present under type "PNG", of the size and frame layout the
-// window's layout expects, decodable, and for the animations 142 frames of 30 ms, looping.
+// window's layout expects, decodable, and for the animations 142 frames of 30 ms, looping;
+// and the same again at twice and three times the size under "PNG2X" and "PNG3X".
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
@@ -27,6 +28,8 @@ const ExpectedImage kImages[] = {
 void PrintTo(const ExpectedImage& image, std::ostream* os) { *os << "image " << image.number; }
 
 const wchar_t kPng[] = L"PNG";
+// The types of the pictures drawn for each HiDPI factor.
+const wchar_t* const kScaledTypes[] = {L"PNG", L"PNG2X", L"PNG3X"};
 
 struct SurfaceFree {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -108,28 +111,34 @@ class SkinImage : public testing::TestWithParam<ExpectedImage> {};
 
 TEST_P(SkinImage, HasItsSizeAndDecodes) {
     const ExpectedImage& image = GetParam();
-    const ResourceBytes bytes = LoadOwnResource(kPng, image.number);
-    ASSERT_TRUE(bytes.found()) << image.number;
-    EXPECT_EQ(ResourceLanguage(kPng, image.number), 2052);
-    if (image.gif) {
-        IMG_Animation* anim =
-            IMG_LoadAnimation_RW(SDL_RWFromConstMem(bytes.data, int(bytes.size)), 1);
-        ASSERT_NE(anim, nullptr) << IMG_GetError();
-        EXPECT_EQ(anim->w, image.width);
-        EXPECT_EQ(anim->h, image.height);
-        IMG_FreeAnimation(anim);
-        return;
+    for (int factor = 1; factor <= 3; ++factor) {
+        SCOPED_TRACE("factor " + std::to_string(factor));
+        const wchar_t* type = kScaledTypes[factor - 1];
+        const int width = image.width * factor, height = image.height * factor;
+        const ResourceBytes bytes = LoadOwnResource(type, image.number);
+        ASSERT_TRUE(bytes.found()) << image.number;
+        EXPECT_EQ(ResourceLanguage(type, image.number), 2052);
+        if (image.gif) {
+            IMG_Animation* anim =
+                IMG_LoadAnimation_RW(SDL_RWFromConstMem(bytes.data, int(bytes.size)), 1);
+            ASSERT_NE(anim, nullptr) << IMG_GetError();
+            EXPECT_EQ(anim->w, width);
+            EXPECT_EQ(anim->h, height);
+            EXPECT_EQ(anim->count, 142);
+            IMG_FreeAnimation(anim);
+            continue;
+        }
+        const PngHeader header = ReadPngHeader(bytes.data, bytes.size);
+        ASSERT_TRUE(header.ok) << image.number << " is not a PNG";
+        EXPECT_EQ(int(header.width), width);
+        EXPECT_EQ(int(header.height), height);
+        EXPECT_EQ(header.colourType, 6) << "an 8-bit RGBA image with its alpha channel";
+        EXPECT_EQ(header.bitDepth, 8);
+        Surface s = Decode(bytes);
+        ASSERT_TRUE(s) << IMG_GetError();
+        EXPECT_EQ(s->w, width);
+        EXPECT_EQ(s->h, height);
     }
-    const PngHeader header = ReadPngHeader(bytes.data, bytes.size);
-    ASSERT_TRUE(header.ok) << image.number << " is not a PNG";
-    EXPECT_EQ(int(header.width), image.width);
-    EXPECT_EQ(int(header.height), image.height);
-    EXPECT_EQ(header.colourType, 6) << "an 8-bit RGBA image with its alpha channel";
-    EXPECT_EQ(header.bitDepth, 8);
-    Surface s = Decode(bytes);
-    ASSERT_TRUE(s) << IMG_GetError();
-    EXPECT_EQ(s->w, image.width);
-    EXPECT_EQ(s->h, image.height);
 }
 
 INSTANTIATE_TEST_SUITE_P(AllImages, SkinImage, testing::ValuesIn(kImages),

@@ -16,6 +16,7 @@ struct DrawnText {
     RECT rect;
     UINT format;
     RECT clip;
+    int size;  // 0: the font's own
 };
 
 struct DrawnImage {
@@ -38,9 +39,12 @@ public:
     std::vector<DrawnText> texts;
     std::vector<DrawnImage> drawn;
     std::vector<DrawnFrame> frames;
+    std::vector<std::pair<RECT, RECT>> focusRects;  // ring and clip
 
     void SetFonts(const std::vector<TFontInfo>& f) override { fonts = f; }
+    int lineHeightCalls = 0;  // what laying out a label without a height asks
     int GetFontLineHeight(int font) override {
+        ++lineHeightCalls;
         return fonts.at(static_cast<size_t>(font)).size + lineHeightExtra;
     }
     bool GetImageSize(const std::wstring& res, const std::wstring&, SIZE* size) override {
@@ -53,9 +57,14 @@ public:
                    const RECT& dest, const RECT& clip) override {
         drawn.push_back({res, restype, source, dest, clip});
     }
+    // Text is 1 pixel wide per character and size unit over 10: "1000" at 25 is 10 wide.
+    SIZE MeasureText(const std::wstring& text, int font, int size) override {
+        const int s = size > 0 ? size : fonts.at(static_cast<size_t>(font)).size;
+        return {static_cast<LONG>(text.size()) * s / 2, s};
+    }
     void DrawText(const std::wstring& text, int font, DWORD color, const RECT& rect, UINT format,
-                  const RECT& clip) override {
-        texts.push_back({text, font, color, rect, format, clip});
+                  const RECT& clip, int size) override {
+        texts.push_back({text, font, color, rect, format, clip, size});
     }
     int GetAnimationFrameCount(const std::wstring& res, const std::wstring&) override {
         auto it = animations.find(res);
@@ -68,11 +77,15 @@ public:
                             const RECT& dest, const RECT& clip) override {
         frames.push_back({res, frame, dest, clip});
     }
+    void DrawFocusRect(const RECT& rect, const RECT& clip) override {
+        focusRects.push_back({rect, clip});
+    }
 
     void Clear() {
         texts.clear();
         drawn.clear();
         frames.clear();
+        focusRects.clear();
     }
     const DrawnText* TextOf(const std::wstring& text) const {
         for (const DrawnText& t : texts)
@@ -91,6 +104,14 @@ public:
         timers[{control, id}] = elapseMs;
     }
     void KillTimer(CControlUI* control, UINT id) override { timers.erase({control, id}); }
+    void ShowToolTip(const std::wstring& text, const RECT& rect) override {
+        toolTip = text;
+        toolTipNear = rect;
+    }
+    void HideToolTip() override { toolTip.clear(); }
+
+    std::wstring toolTip;  // the one shown, empty when none
+    RECT toolTipNear{};
 };
 
 // Collects every notification.

@@ -2,6 +2,10 @@
 // and the calls the program makes on the tree.
 #include "real_layout.h"
 
+#define WIDEN2(text) L##text
+#define WIDEN(text) WIDEN2(text)
+#define SITE_HOST_W WIDEN(SITE_HOST)
+
 namespace {
 
 const POINT kRepair{229, 126};  // the page button of tab_status
@@ -183,11 +187,119 @@ TEST_F(RealLayout, SetTextKeepsSizeAndPlaceAndRepaints) {
         EXPECT_EQ(host.invalidated[0], before);
     }
     Tab(L"progress")->SelectItem(0);
-    // A day count that doesn't fit is cut at the label's edges.
-    manager.FindControl(L"interval")->SetText(L"123456789");
-    render.Clear();
-    manager.Paint(render, RECT{0, 0, 458, 358});
-    const DrawnText* drawn = render.TextOf(L"123456789");
-    ASSERT_NE(drawn, nullptr);
-    EXPECT_EQ(drawn->clip, Place(251, 220, 48, 30));
+    // Drawn inside the label, at a smaller size where it wouldn't fit at its own (the fake
+    // render sets a character size / 2 wide: the label's 48 pixels hold four at 24, nine at 10).
+    const std::pair<LPCWSTR, int> counts[] = {{L"0", 0},     {L"7", 0},      {L"-3", 0},
+                                              {L"1000", 24}, {L"12345", 19}, {L"123456789", 10}};
+    for (const auto& [count, size] : counts) {
+        manager.FindControl(L"interval")->SetText(count);
+        render.Clear();
+        manager.Paint(render, RECT{0, 0, 458, 358});
+        const DrawnText* drawn = render.TextOf(count);
+        ASSERT_NE(drawn, nullptr) << count;
+        EXPECT_EQ(drawn->clip, Place(251, 220, 48, 30)) << count;
+        EXPECT_EQ(drawn->size, size) << count;
+    }
+}
+
+TEST_F(RealLayout, AKeyShowsTheFocusCueAndThePointerHidesIt) {
+    auto cues = [&] {
+        render.Clear();
+        manager.Paint(render, RECT{0, 0, 458, 358});
+        return render.focusRects;
+    };
+    manager.OnKeyDown(VK_TAB);
+    EXPECT_TRUE(manager.IsFocusCueShown());
+    auto drawn = cues();
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_EQ(drawn[0].first, Button(L"minbtn")->GetPos());
+    // Moving the focus repaints both places.
+    host.invalidated.clear();
+    manager.OnKeyDown(VK_TAB);
+    EXPECT_EQ(host.invalidated.size(), 2u);
+    EXPECT_EQ(cues()[0].first, Button(L"closebtn")->GetPos());
+
+    // A press anywhere hides it, also one that only drags the window; the focus stays.
+    manager.OnLButtonDown(POINT{100, 150});
+    EXPECT_FALSE(manager.IsFocusCueShown());
+    EXPECT_TRUE(cues().empty());
+    EXPECT_EQ(manager.GetFocus(), Button(L"closebtn"));
+    manager.OnLButtonUp(POINT{100, 150});
+    // A click on a button focuses it without a cue; the next key brings the cue back there.
+    Click(kHelp, kHelp);
+    EXPECT_TRUE(cues().empty());
+    manager.OnKeyDown(VK_SPACE);
+    EXPECT_EQ(cues()[0].first, Button(L"help")->GetPos());
+}
+
+TEST_F(RealLayout, AHeldKeyClicksOnce) {
+    manager.OnKeyDown(VK_TAB);
+    for (UINT key : {VK_RETURN, VK_SPACE}) {
+        notifier.seen.clear();
+        manager.OnKeyDown(key);
+        for (int repeat = 0; repeat < 20; ++repeat) manager.OnKeyDown(key, true);
+        EXPECT_EQ(notifier.seen.size(), 1u) << key;
+        manager.OnKeyDown(key);  // pressed again after a release
+        EXPECT_EQ(notifier.seen.size(), 2u) << key;
+    }
+}
+
+TEST_F(RealLayout, TooltipsShowAfterARestAndGoWhenThePointerLeaves) {
+    const UINT tooltipTimer = 1;  // the manager's own timer has no control
+    auto rest = [&] {
+        ASSERT_TRUE(host.timers.count({nullptr, tooltipTimer}));
+        EXPECT_EQ((host.timers[{nullptr, tooltipTimer}]), CPaintManagerUI::kToolTipDelayMs);
+        manager.OnTimer(nullptr, tooltipTimer);
+    };
+    // A pointer resting where the window appears shows none; one that moves there does.
+    manager.OnMouseMove(kClose);
+    EXPECT_FALSE(host.timers.count({nullptr, tooltipTimer}));
+    manager.OnMouseMove(POINT{kClose.x + 1, kClose.y});
+    EXPECT_TRUE(host.toolTip.empty());  // not before the rest
+    rest();
+    EXPECT_EQ(host.toolTip, L"关闭");
+    EXPECT_EQ(host.toolTipNear, Button(L"closebtn")->GetPos());
+    EXPECT_TRUE(manager.IsToolTipShown());
+    manager.OnMouseMove(POINT{kClose.x - 2, kClose.y + 2});  // moving on it keeps it
+    EXPECT_EQ(host.toolTip, L"关闭");
+    manager.OnMouseMove(POINT{100, 150});  // off it, onto nothing with a tooltip
+    EXPECT_TRUE(host.toolTip.empty());
+    EXPECT_FALSE(host.timers.count({nullptr, tooltipTimer}));
+
+    // Each link shows its address.
+    const std::pair<POINT, std::wstring> links[] = {
+        {kHelp, L"http://" SITE_HOST_W L"/help/?software"},
+        {POINT{229, 345}, L"http://" SITE_HOST_W L"/?software"},
+        {POINT{420, 345}, L"http://" SITE_HOST_W L"/support/?software"}};
+    for (const auto& [at, address] : links) {
+        manager.OnMouseMove(at);
+        rest();
+        EXPECT_EQ(host.toolTip, address);
+    }
+    manager.OnMouseLeave();
+    EXPECT_TRUE(host.toolTip.empty());
+    manager.OnMouseMove(kBeside);  // back in
+
+    // The program's text on the status circle shows over the page button lying on it, on
+    // every page, and a press ends it until the pointer comes to another control.
+    manager.SetToolTip(L"status-circle", L"C:\\Users\\Public\\rurez");
+    manager.OnMouseMove(kRepair);
+    rest();
+    EXPECT_EQ(host.toolTip, L"C:\\Users\\Public\\rurez");
+    manager.OnLButtonDown(kRepair);
+    EXPECT_TRUE(host.toolTip.empty());
+    manager.OnMouseMove(POINT{kRepair.x + 1, kRepair.y});
+    EXPECT_FALSE(host.timers.count({nullptr, tooltipTimer}));
+    manager.OnLButtonUp(kRepair);
+    Tab(L"tab_status")->SelectItem(4);  // the animation
+    manager.OnMouseMove(kBeside);
+    manager.OnMouseMove(kRepair);
+    rest();
+    EXPECT_EQ(host.toolTip, L"C:\\Users\\Public\\rurez");
+    // The page going away takes it along.
+    Tab(L"tab_status")->SelectItem(1);
+    EXPECT_TRUE(host.toolTip.empty());
+    // Over the sizing border there is none.
+    manager.OnMouseMove(POINT{440, 1});
+    EXPECT_FALSE(host.timers.count({nullptr, tooltipTimer}));
 }

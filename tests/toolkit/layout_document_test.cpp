@@ -62,10 +62,10 @@ std::vector<Row> StatusPageRows(int page) {
     };
     const std::wstring& button = kStatusButtons[static_cast<size_t>(page)];
     if (button.empty()) {
-        rows.push_back({below({1}), L"GifAnim", L"", Place(163, 60, 132, 132)});
+        rows.push_back({below({1}), L"GifAnim", L"status-circle", Place(163, 60, 132, 132)});
     } else {
         rows.push_back({below({1}), L"VerticalLayout", L"", Place(163, 60, 132, 160)});
-        rows.push_back({below({1, 0}), L"Label", L"status-bg", Place(163, 60, 132, 132)});
+        rows.push_back({below({1, 0}), L"Label", L"status-circle", Place(163, 60, 132, 132)});
         rows.push_back({below({1, 1}), L"Button", button, Place(163, 60, 132, 132)});
     }
     return rows;
@@ -305,11 +305,14 @@ TEST_F(RealLayout, AnimationsAskForTheirGifAndTickOnlyOnTheirPage) {
     auto* restoring = dynamic_cast<CGifAnimUI*>(At({1, 0, 6, 1}));
     ASSERT_NE(repairing, nullptr);
     ASSERT_NE(restoring, nullptr);
-    EXPECT_EQ(repairing->GetFrameCount(), 142);
-    EXPECT_TRUE(repairing->IsPlaying());  // autoplay, also while hidden
+    // Playing from the start (autoplay), also while hidden; its frames are read when it is
+    // first shown.
+    EXPECT_TRUE(repairing->IsPlaying());
+    EXPECT_EQ(repairing->GetFrameCount(), 0);
     EXPECT_TRUE(host.timers.empty());
 
     Tab(L"tab_status")->SelectItem(4);
+    EXPECT_EQ(repairing->GetFrameCount(), 142);
     ASSERT_EQ(host.timers.size(), 1u);
     EXPECT_EQ(host.timers.begin()->first.first, repairing);
     EXPECT_EQ(host.timers.begin()->second, 30u);

@@ -135,3 +135,34 @@ TEST_F(LayoutRules, HiddenChildrenTakeNoPlaceTabPagesFillTheLayout) {
     EXPECT_FALSE(manager.FindControl(L"p0")->IsVisible());
     EXPECT_EQ(manager.FindControlAt(POINT{70, 50}), manager.FindControl(L"p1a"));
 }
+
+TEST_F(LayoutRules, ChangesAreLaidOutOnceBeforeTheNextPaintOrHitTest) {
+    Load(
+        "<VerticalLayout><Label name=\"natural\" />"
+        "<TabLayout name=\"tab\"><Label name=\"p0\" /><Label name=\"p1\" /></TabLayout>"
+        "<Label name=\"x\" height=\"10\" /></VerticalLayout>");
+    // One pass asks the label without a height for its line height a fixed number of times.
+    int before = render.lineHeightCalls;
+    manager.UpdateLayout();
+    const int onePass = render.lineHeightCalls - before;
+    ASSERT_GT(onePass, 0);
+
+    auto* tab = dynamic_cast<CTabLayoutUI*>(manager.FindControl(L"tab"));
+    CControlUI* x = manager.FindControl(L"x");
+    CControlUI* p0 = manager.FindControl(L"p0");
+    before = render.lineHeightCalls;
+    tab->SelectItem(1);
+    tab->SelectItem(0);
+    x->SetVisible(false);
+    EXPECT_EQ(render.lineHeightCalls, before);  // nothing laid out yet
+    render.Clear();
+    manager.Paint(render, RECT{0, 0, 100, 100});
+    EXPECT_EQ(render.lineHeightCalls - before, onePass);
+    EXPECT_EQ(manager.FindControlAt(POINT{50, 99}), p0);  // x is gone
+    EXPECT_EQ(render.lineHeightCalls - before, onePass);  // and no second pass for that
+
+    // A hit test lays out what changed since, as a paint does.
+    x->SetVisible(true);
+    EXPECT_EQ(manager.FindControlAt(POINT{50, 95}), x);
+    EXPECT_EQ(render.lineHeightCalls - before, 2 * onePass);
+}

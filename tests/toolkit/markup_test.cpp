@@ -220,9 +220,20 @@ TEST(LayoutReader, ReadsFilesAndResourcesAndReportsFailures) {
     CPaintManagerUI manager;
     EXPECT_TRUE(manager.LoadLayout(path("good.xml"), LAYOUT_FROM_FILE));
     EXPECT_NE(manager.FindControl(L"from-file"), nullptr);
-    EXPECT_FALSE(manager.LoadLayout(path("missing.xml"), LAYOUT_FROM_FILE));
-    EXPECT_FALSE(manager.LoadLayout(path("broken.xml"), LAYOUT_FROM_FILE));
-    EXPECT_FALSE(manager.LoadLayout(path("huge.xml"), LAYOUT_FROM_FILE));
+    // Each failure says why.
+    const std::pair<const char*, const char*> failures[] = {
+        {"missing.xml", "can't read the layout file"},
+        {"broken.xml", "isn't well-formed XML"},
+        {"huge.xml", "more than the 4194304 accepted"}};
+    for (const auto& [name, why] : failures) {
+        std::string error;
+        EXPECT_FALSE(manager.LoadLayout(path(name), LAYOUT_FROM_FILE, &error)) << name;
+        EXPECT_NE(error.find(why), std::string::npos) << name << ": " << error;
+    }
+    std::string error;
+    const std::string notWindow = "<VerticalLayout />";
+    EXPECT_FALSE(manager.LoadLayoutFromMemory(notWindow.data(), notWindow.size(), &error));
+    EXPECT_NE(error.find("root element isn't Window"), std::string::npos) << error;
     EXPECT_FALSE(manager.LoadLayout(path(""), LAYOUT_FROM_FILE));  // the folder
     EXPECT_FALSE(manager.LoadLayout(L"", LAYOUT_FROM_FILE));
     EXPECT_NE(manager.FindControl(L"from-file"), nullptr);
@@ -231,5 +242,7 @@ TEST(LayoutReader, ReadsFilesAndResourcesAndReportsFailures) {
     CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
     for (const wchar_t* source : {L"133", L"0", L"", L"abc", L"13x", L"-133", L"99999999"})
         EXPECT_FALSE(manager.LoadLayout(source, LAYOUT_FROM_RESOURCES)) << source;
+    EXPECT_FALSE(manager.LoadLayout(L"133", LAYOUT_FROM_RESOURCES, &error));
+    EXPECT_EQ(error, "no layout resource \"133\" of type xml");
     EXPECT_NE(manager.FindControl(L"from-file"), nullptr);
 }

@@ -4,15 +4,19 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "display_scale.h"
 #include "font_lookup.h"
 #include "gif_frames.h"
 #include "picture_store.h"
 #include "resource_module.h"
 #include "sdl_render.h"
+#include "UIManager.h"
 
 namespace {
 
@@ -46,6 +50,7 @@ int Blue(Uint32 c) { return c & 0xFF; }
 //   "1": 4 × 4, left half opaque red, right half opaque blue
 //   "2": 2 × 1, black then white (for scaling)
 //   "3": 1 × 1, white at half opacity
+//   "1" of type PNG2X: the picture "1" drawn for factor 2, 8 × 8 green
 class Pictures {
 public:
     Pictures() {
@@ -57,24 +62,26 @@ public:
         Put(b, 1, 0, 0xFFFFFFFF);
         SDL_Surface* c = MakeSurface(1, 1);
         Put(c, 0, 0, 0x80FFFFFF);
-        SDL_Surface* all[] = {a, b, c};
-        for (int i = 0; i < 3; ++i) {
+        SDL_Surface* d = MakeSurface(8, 8);
+        SDL_FillRect(d, nullptr, 0xFF00FF00);
+        SDL_Surface* all[] = {a, b, c, d};
+        for (int i = 0; i < 4; ++i) {
             data_[i] = EncodePng(all[i]);
             SDL_FreeSurface(all[i]);
-            entries_[i] = {L"PNG",
+            entries_[i] = {i < 3 ? L"PNG" : L"PNG2X",
                            0,
-                           static_cast<WORD>(i + 1),
+                           static_cast<WORD>(i < 3 ? i + 1 : 1),
                            2052,
                            data_[i].data(),
                            data_[i].data() + data_[i].size()};
         }
-        module_ = {entries_, 3};
+        module_ = {entries_, 4};
     }
     HINSTANCE Module() { return ModuleFromResources(&module_); }
 
 private:
-    std::vector<unsigned char> data_[3];
-    ResourceEntry entries_[3];
+    std::vector<unsigned char> data_[4];
+    ResourceEntry entries_[4];
     ResourceModule module_;
 };
 
@@ -186,7 +193,7 @@ TEST_F(RenderTest, TextTakesColourWithoutAlphaAndItsAlignment) {
         SCOPED_TRACE(c.name);
         SDL_FillRect(target_, nullptr, 0xFF000000);
         // Alpha 0 in the colour: text is still drawn, fully.
-        render_->DrawText(L"II", 0, 0x0000FF00, box, c.format, all_);
+        render_->DrawText(L"II", 0, 0x0000FF00, box, c.format, all_, 0);
         Flush();
         const RECT lit = LitBounds();
         ASSERT_GT(lit.right, lit.left);
@@ -217,7 +224,8 @@ TEST_F(RenderTest, TextTakesColourWithoutAlphaAndItsAlignment) {
 
 TEST_F(RenderTest, TextIsCutAtItsRectangleAndWraps) {
     const std::wstring longText = L"修复完成修复完成修复完成修复完成";
-    render_->DrawText(longText, 0, 0xFFFFFFFF, {20, 10, 60, 40}, DT_CENTER | DT_SINGLELINE, all_);
+    render_->DrawText(longText, 0, 0xFFFFFFFF, {20, 10, 60, 40}, DT_CENTER | DT_SINGLELINE, all_,
+                      0);
     Flush();
     RECT lit = LitBounds();
     // Overflowing centred text is cut on both sides (a glyph gap may end a pixel short).
@@ -228,11 +236,89 @@ TEST_F(RenderTest, TextIsCutAtItsRectangleAndWraps) {
 
     SDL_FillRect(target_, nullptr, 0xFF000000);
     const int line = render_->GetFontLineHeight(0);
-    render_->DrawText(L"word word word word", 0, 0xFFFFFFFF, {0, 0, 70, 60}, DT_WORDBREAK, all_);
+    render_->DrawText(L"word word word word", 0, 0xFFFFFFFF, {0, 0, 70, 60}, DT_WORDBREAK, all_, 0);
     Flush();
     lit = LitBounds();
     EXPECT_LE(lit.right, 70);
     EXPECT_GT(lit.bottom - lit.top, line);  // more than one line
+}
+
+// At a scale factor places stay in layout units and come out multiplied; a picture comes
+// from the resources drawn for the factor, or the nearest lower one, scaled smoothly.
+TEST_F(RenderTest, ScaledRendersUseThePicturesDrawnForTheirFactor) {
+    for (int scale : {2, 3}) {
+        SCOPED_TRACE("scale " + std::to_string(scale));
+        SDL_FillRect(target_, nullptr, 0xFF000000);
+        toolkit::SdlRender scaled(renderer_, pictures_.Module(), scale);
+        SIZE size{};
+        ASSERT_TRUE(scaled.GetImageSize(L"1", L"png", &size));
+        EXPECT_EQ(size.cx, 4);  // in layout units, whatever it was drawn at
+        EXPECT_EQ(size.cy, 4);
+        scaled.DrawImage(L"1", L"png", {0, 0, 4, 4}, {2, 2, 6, 6}, all_);
+        // Picture 2 has no variant for the factor: its own, scaled up.
+        scaled.DrawImage(L"2", L"png", {0, 0, 2, 1}, {10, 0, 12, 1}, all_);
+        Flush();
+        EXPECT_EQ(Get(target_, 2 * scale, 2 * scale), 0x00FF00u);
+        EXPECT_EQ(Get(target_, 6 * scale - 1, 6 * scale - 1), 0x00FF00u);
+        EXPECT_EQ(Get(target_, 6 * scale, 6 * scale), 0u);
+        EXPECT_EQ(Get(target_, 10 * scale, 0), 0u);  // black, then white, over 2 × scale
+        EXPECT_EQ(Get(target_, 12 * scale - 1, scale - 1), 0xFFFFFFu);
+    }
+    // Text is set at the factor times its size.
+    SDL_FillRect(target_, nullptr, 0xFF000000);
+    render_->DrawText(L"II", 1, 0xFFFFFFFF, {0, 0, 40, 30}, DT_LEFT | DT_TOP, all_, 0);
+    Flush();
+    const LONG single = LitBounds().bottom - LitBounds().top;
+    SDL_FillRect(target_, nullptr, 0xFF000000);
+    toolkit::SdlRender twice(renderer_, pictures_.Module(), 2);
+    twice.SetFonts({{L"微软雅黑", 20, false}, {L"微软雅黑", 13, true}});
+    twice.DrawText(L"II", 1, 0xFFFFFFFF, {0, 0, 40, 30}, DT_LEFT | DT_TOP, all_, 0);
+    Flush();
+    EXPECT_NEAR(LitBounds().bottom - LitBounds().top, 2 * single, 2);
+    // Measured in layout units, rounded up.
+    EXPECT_NEAR(twice.MeasureText(L"II", 1, 0).cx, render_->MeasureText(L"II", 1, 0).cx, 1);
+}
+
+// WenQuanYi Micro Hei has no bold face: fontconfig answers the regular one with emboldening
+// asked for, and the render draws it thicker.
+TEST_F(RenderTest, BoldWithoutABoldFaceIsDrawnBold) {
+    toolkit::FontFile regular, bold;
+    ASSERT_TRUE(toolkit::FindFontFile(L"微软雅黑", "zh-cn", false, &regular));
+    ASSERT_TRUE(toolkit::FindFontFile(L"微软雅黑", "zh-cn", true, &bold));
+    if (bold.path == regular.path && bold.index == regular.index) {
+        EXPECT_FALSE(bold.boldFace);
+    }
+    auto ink = [&](bool isBold) {
+        SDL_FillRect(target_, nullptr, 0xFF000000);
+        toolkit::SdlRender render(renderer_, pictures_.Module());
+        render.SetFonts({{L"微软雅黑", 25, isBold}});
+        render.DrawText(L"12345", 0, 0xFFFFFFFF, all_, DT_LEFT | DT_TOP | DT_SINGLELINE, all_, 0);
+        Flush();
+        long sum = 0;
+        for (int y = 0; y < target_->h; ++y)
+            for (int x = 0; x < target_->w; ++x) sum += Green(Get(target_, x, y));
+        return sum;
+    };
+    EXPECT_GT(ink(true), ink(false) * 11 / 10);
+}
+
+TEST(DisplayScale, GdkScaleElseXftDpiRoundedDown) {
+    struct Case {
+        const char* gdkScale;
+        double xftDpi;
+        int scale;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 1},   {nullptr, 96, 1},  {nullptr, 144, 1},  {nullptr, 192, 2},
+        {nullptr, 287, 2}, {nullptr, 288, 3}, {nullptr, 2000, 4}, {"2", 0, 2},
+        {"3", 96, 3},      {"1", 192, 1},     {"9", 0, 4},        {"0", 192, 2},
+        {"2x", 192, 2},    {"", 96, 1},       {"-2", 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toolkit::DisplayScaleFrom(c.gdkScale, c.xftDpi), c.scale)
+            << (c.gdkScale ? c.gdkScale : "unset") << ", " << c.xftDpi;
+    EXPECT_EQ(toolkit::ScaledPictureType(L"png", 1), L"png");
+    EXPECT_EQ(toolkit::ScaledPictureType(L"PNG", 3), L"PNG3X");
 }
 
 TEST_F(RenderTest, FontsComeFromFontconfigWithPixelSizes) {
@@ -304,15 +390,18 @@ TEST(PictureStore, LayoutPicturesAreDecodedOnceAndShared) {
         "<Label bkimage=\"res='2' restype='PNG' source='0,0,1,1'\" text=\"res='x'\"/>"
         "<Button normalimage=\"res='1' restype='png' dest='8,8,124,124'\" hotimage=\"res='3'\"/>"
         "<GifAnim bkimageres=\"142\" bkimagetype=\"PNG\"/></VerticalLayout></Window>";
-    const auto names = toolkit::PicturesNamedIn(
-        reinterpret_cast<const unsigned char*>(layout.data()), layout.size());
-    // Only descriptors naming a resource type, each once.
-    EXPECT_EQ(names, (std::vector<toolkit::PictureName>{{L"1", L"png"}, {L"2", L"PNG"}}));
+    CPaintManagerUI manager;
+    ASSERT_TRUE(manager.LoadLayoutFromMemory(layout.data(), layout.size()));
+    // The still pictures of the tree, each once; a text that looks like one is none, and the
+    // animation is decoded apart.
+    const auto names = manager.GetPictures();
+    EXPECT_EQ(names,
+              (std::vector<toolkit::PictureName>{{L"1", L"png"}, {L"2", L"PNG"}, {L"3", L""}}));
 
     Pictures pictures;
     auto& store = toolkit::PictureStore::Instance();
     store.Prefetch(pictures.Module(), names);
-    SDL_Surface* first = store.Find(pictures.Module(), {L"1", L"PNG"});
+    const toolkit::PictureStore::Surface first = store.Find(pictures.Module(), {L"1", L"PNG"});
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->w, 4);
     EXPECT_EQ(store.Find(pictures.Module(), {L"1", L"png"}), first);
@@ -328,6 +417,20 @@ TEST(PictureStore, LayoutPicturesAreDecodedOnceAndShared) {
         EXPECT_TRUE(one.GetImageSize(L"2", L"png", &size));
         EXPECT_TRUE(two.GetImageSize(L"2", L"png", &size));
         EXPECT_EQ(store.Find(pictures.Module(), {L"2", L"png"})->w, 2);
+        // Once a render has drawn it, it holds its own copy and the store lets go of the
+        // decoded picture; the other render still has it.
+        std::weak_ptr<SDL_Surface> decoded = store.Find(pictures.Module(), {L"2", L"png"});
+        one.DrawImage(L"2", L"png", {0, 0, 2, 1}, {0, 0, 4, 4}, {0, 0, 4, 4});
+        EXPECT_FALSE(decoded.expired());  // held by the second render
+        two.DrawImage(L"2", L"png", {0, 0, 2, 1}, {0, 0, 4, 4}, {0, 0, 4, 4});
+        // (The decoding thread lets go of its hand-over a moment after it.)
+        for (int i = 0; i < 100 && !decoded.expired(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(decoded.expired());
+        EXPECT_TRUE(one.GetImageSize(L"2", L"png", &size));
+        EXPECT_EQ(size.cx, 2);
+        SDL_RenderFlush(ra);
+        EXPECT_EQ(Get(a, 3, 3), 0xFFFFFFu);
     }
     SDL_DestroyRenderer(ra);
     SDL_DestroyRenderer(rb);

@@ -1,194 +1,15 @@
 // The real window on SDL's off-screen driver: the layout from the executable's resources,
 // drawn through the software renderer and read back from the window's surface; input and
 // posted messages go through the same queue as on screen.
-#include <SDL.h>
-#include <SDL_image.h>
-#include <gtest/gtest.h>
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <cstring>
-#include <string>
 #include <thread>
-#include <vector>
 
-#include "UIlib.h"
-#include "native_window.h"
-#include "resource_bytes.h"
+#include "test_window.h"
+#include "tooltip_window.h"
 
 namespace {
-
-constexpr UINT WM_TEST_PING = WM_USER + 7;
-constexpr UINT WM_TEST_QUIT = WM_USER + 8;
-
-class TestWindow : public WindowImplBase {
-public:
-    explicit TestWindow(std::wstring source = L"133") : source_(std::move(source)) {}
-
-    std::vector<std::wstring> clicks;
-    std::vector<WPARAM> pings;
-    int initCalls = 0, destroyCalls = 0, finalCalls = 0;
-
-    CPaintManagerUI& Manager() { return m_PaintManager; }
-
-protected:
-    LPCWSTR GetWindowClassName() const override { return L"UIMainFrame"; }
-    std::wstring GetLayoutSource() override { return source_; }
-    UILayoutKind GetLayoutKind() const override { return LAYOUT_FROM_RESOURCES; }
-    void InitWindow() override {
-        ++initCalls;
-        CenterWindow();
-    }
-    void Notify(TNotifyUI& msg) override {
-        if (msg.sType == L"click" && msg.pSender) clicks.push_back(msg.pSender->GetName());
-        WindowImplBase::Notify(msg);
-    }
-    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) override {
-        ++destroyCalls;
-        PostQuitMessage(0);
-        handled = TRUE;
-        return 0;
-    }
-    LRESULT HandleCustomMessage(UINT message, WPARAM wParam, LPARAM, BOOL& handled) override {
-        if (message == WM_TEST_PING) {
-            pings.push_back(wParam);
-            handled = TRUE;
-        } else if (message == WM_TEST_QUIT) {
-            PostQuitMessage(0);
-            handled = TRUE;
-        }
-        return 0;
-    }
-    void OnFinalMessage(HWND) override { ++finalCalls; }
-
-private:
-    std::wstring source_;
-};
-
-struct Rgb {
-    int r, g, b;
-};
-
-Rgb PixelOf(SDL_Surface* s, int x, int y) {
-    Uint32 raw = 0;
-    const auto* row = static_cast<const Uint8*>(s->pixels) + y * s->pitch;
-    std::memcpy(&raw, row + x * s->format->BytesPerPixel, s->format->BytesPerPixel);
-    Uint8 r, g, b;
-    SDL_GetRGB(raw, s->format, &r, &g, &b);
-    return {r, g, b};
-}
-
-bool Near(Rgb a, Rgb b, int tolerance) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
-// A picture of the executable's resources, decoded on its own for comparison.
-SDL_Surface* LoadPicture(int number) {
-    toolkit::Bytes bytes =
-        toolkit::ResourceBytes(CPaintManagerUI::GetResourceDll(), number, L"PNG");
-    if (!bytes) return nullptr;
-    SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size)), 1);
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(s);
-    return argb;
-}
-
-class WindowTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
-        CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
-    }
-
-    void SetUp() override {
-        window_ = std::make_unique<TestWindow>();
-        ASSERT_NE(window_->Create(nullptr, L"Sonvira", 0x96C80000, 0x00060000, 0, 0, 570, 380),
-                  nullptr);
-        window_->ShowWindow(true, true);
-        Pump();
-    }
-    void TearDown() override {
-        window_.reset();
-        CPaintManagerUI::ProcessPendingMessages();  // drops a quit posted on the way out
-    }
-
-    void Pump() { CPaintManagerUI::ProcessPendingMessages(); }
-    HWND Hwnd() { return window_->GetHWND(); }
-    SDL_Surface* Screen() { return SDL_GetWindowSurface(Hwnd()->window); }
-    Rgb At(int x, int y) { return PixelOf(Screen(), x, y); }
-
-    void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
-    void MouseMove(int x, int y, Uint32 buttons = 0) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = SDL_GetWindowID(Hwnd()->window);
-        e.motion.state = buttons;
-        e.motion.x = x;
-        e.motion.y = y;
-        Push(e);
-        Pump();
-    }
-    void MouseButton(bool down, int x, int y) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = SDL_GetWindowID(Hwnd()->window);
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = x;
-        e.button.y = y;
-        Push(e);
-        Pump();
-    }
-    void Click(int x, int y) {
-        MouseMove(x, y);
-        MouseButton(true, x, y);
-        MouseButton(false, x, y);
-    }
-
-    // Copies the window's picture, to compare before and after a change.
-    std::vector<Rgb> Snapshot(const RECT& r) {
-        std::vector<Rgb> out;
-        for (int y = r.top; y < r.bottom; ++y)
-            for (int x = r.left; x < r.right; ++x) out.push_back(At(x, y));
-        return out;
-    }
-    // The bounds of the pixels that differ between two snapshots of `r`.
-    static RECT Changed(const RECT& r, const std::vector<Rgb>& a, const std::vector<Rgb>& b) {
-        RECT out{r.right, r.bottom, r.left, r.top};
-        const int w = r.right - r.left;
-        for (size_t i = 0; i < a.size(); ++i) {
-            if (Near(a[i], b[i], 24)) continue;
-            const LONG x = r.left + static_cast<LONG>(i % w), y = r.top + static_cast<LONG>(i / w);
-            out = {std::min(out.left, x), std::min(out.top, y), std::max(out.right, x + 1),
-                   std::max(out.bottom, y + 1)};
-        }
-        return out;
-    }
-    // The pixels a control's text covers: the window with and without it.
-    RECT TextBounds(LPCWSTR name, Rgb* brightest = nullptr) {
-        CControlUI* control = window_->Manager().FindControl(name);
-        EXPECT_NE(control, nullptr) << name;
-        if (!control) return {};
-        const RECT pos = control->GetPos();
-        const auto with = Snapshot(pos);
-        const std::wstring text = control->GetText();
-        control->SetText(L"");
-        Pump();
-        const auto without = Snapshot(pos);
-        control->SetText(text.c_str());
-        Pump();
-        if (brightest) {
-            *brightest = {0, 0, 0};
-            for (const Rgb& p : with)
-                if (p.r + p.g + p.b > brightest->r + brightest->g + brightest->b) *brightest = p;
-        }
-        return Changed(pos, with, without);
-    }
-
-    std::unique_ptr<TestWindow> window_;
-};
 
 TEST_F(WindowTest, TakesTheLayoutsSizeAndIsCentredBeforeShowing) {
     int w = 0, h = 0;
@@ -377,6 +198,67 @@ TEST_F(WindowTest, CursorFollowsWhatIsUnderThePointer) {
     EXPECT_EQ(Hwnd()->cursor, UICursor::Arrow);
 }
 
+TEST_F(WindowTest, FocusCueAfterTabGoneAfterAClick) {
+    // minbtn (418,0 20 × 20) takes the focus first: a light ring along its edge.
+    const Rgb before = At(427, 19);
+    Key(SDLK_TAB);
+    const Rgb ring = At(427, 19);
+    EXPECT_GE(std::min({ring.r, ring.g, ring.b}), 190);
+    EXPECT_FALSE(Near(ring, before, 24));
+    // A click on the caption hides it, and no button clicked.
+    Click(100, 150);
+    EXPECT_TRUE(Near(At(427, 19), before, 2));
+    EXPECT_TRUE(window_->clicks.empty());
+    Key(SDLK_TAB);  // on to closebtn, with the cue again
+    const Rgb closeRing = At(447, 19);
+    EXPECT_GE(std::min({closeRing.r, closeRing.g, closeRing.b}), 190);
+    EXPECT_TRUE(Near(At(427, 19), before, 2));
+}
+
+TEST_F(WindowTest, AHeldKeyClicksOnce) {
+    for (int i = 0; i < 3; ++i) Key(SDLK_TAB);  // minbtn, closebtn, the page button
+    Key(SDLK_RETURN);
+    for (int i = 0; i < 20; ++i) Key(SDLK_RETURN, true);  // the keyboard's auto-repeat
+    Key(SDLK_SPACE);
+    for (int i = 0; i < 20; ++i) Key(SDLK_SPACE, true);
+    EXPECT_EQ(window_->clicks, (std::vector<std::wstring>{L"repairbtn", L"repairbtn"}));
+}
+
+TEST_F(WindowTest, TooltipAfterARestGoneAfterLeaving) {
+    MouseMove(300, 150);
+    MouseMove(448, 10);
+    auto shown = [&] { return Hwnd()->toolTip && Hwnd()->toolTip->IsShown(); };
+    EXPECT_FALSE(shown());  // not at once
+    ASSERT_TRUE(PumpUntil(shown));
+    EXPECT_EQ(Hwnd()->toolTip->Text(), L"关闭");
+    // Below the button, near it.
+    int wx = 0, wy = 0, tx = 0, ty = 0;
+    SDL_GetWindowPosition(Hwnd()->window, &wx, &wy);
+    SDL_GetWindowPosition(Hwnd()->toolTip->Window(), &tx, &ty);
+    EXPECT_GE(ty, wy + 20);
+    EXPECT_LE(ty, wy + 40);
+    MouseMove(300, 150);
+    EXPECT_FALSE(shown());
+}
+
+// The day count in its 48-pixel label: bold, and whole however many digits it has.
+TEST_F(WindowTest, DayCountShowsWholeInItsLabel) {
+    CControlUI* interval = window_->Manager().FindControl(L"interval");
+    ASSERT_NE(interval, nullptr);
+    const RECT label = interval->GetPos();
+    for (LPCWSTR count : {L"0", L"7", L"1000", L"12345", L"-3"}) {
+        SCOPED_TRACE(std::string(count, count + std::wcslen(count)));
+        interval->SetText(count);
+        Pump();
+        const RECT ink = TextBounds(L"interval");
+        ASSERT_LT(ink.left, ink.right);
+        // Clear of both edges: nothing was cut.
+        EXPECT_GT(ink.left, label.left);
+        EXPECT_LT(ink.right, label.right);
+        EXPECT_GE(ink.bottom - ink.top, 10);  // still readable
+    }
+}
+
 TEST_F(WindowTest, PostedMessagesFromAnyThreadReachTheWindowInOrder) {
     std::thread worker([hwnd = Hwnd()] {
         for (WPARAM i = 0; i < 100; ++i) PostMessageW(hwnd, WM_TEST_PING, i, 0);
@@ -455,7 +337,7 @@ TEST(WindowLayoutFailure, ShowsTheErrorAndExitsWithOne) {
             window.Create(nullptr, L"Sonvira", 0x96C80000, 0, 0, 0, 570, 380);
             std::exit(0);
         },
-        ::testing::ExitedWithCode(1), "");
+        ::testing::ExitedWithCode(1), "layout can't be read: no layout resource \"999\"");
 }
 
 }  // namespace

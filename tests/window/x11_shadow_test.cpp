@@ -134,14 +134,18 @@ TEST_F(ShadowTest, WithCompositorAClickThroughShadowFollowsTheWindow) {
     EXPECT_EQ(count, 0);
     if (input) XFree(input);
 
-    // #333333 at 150 of 255 right at the edge, fading outwards, clear under the window.
+    // #333333, darkest at the edge and falling off softly outwards, with round corners, and
+    // clear under the window.
     XImage* image = XGetImage(display, shadow, 0, 0, 464, 364, AllPlanes, ZPixmap);
     ASSERT_NE(image, nullptr);
     const unsigned long edge = XGetPixel(image, 2, 100), outer = XGetPixel(image, 0, 100);
-    EXPECT_EQ(edge >> 24, 150u);
-    EXPECT_EQ((edge >> 16) & 0xFF, 0x33u * 150 / 255);
+    const unsigned alpha = toolkit::ShadowAlpha(0.5, 3, 150);
+    EXPECT_EQ(edge >> 24, alpha);
+    EXPECT_EQ((edge >> 16) & 0xFF, 0x33u * alpha / 255);
     EXPECT_LT(outer >> 24, edge >> 24);
     EXPECT_GT(outer >> 24, 0u);
+    EXPECT_EQ(XGetPixel(image, 0, 0) >> 24, 0u);  // the corner's far end: rounded off
+    EXPECT_LT(XGetPixel(image, 2, 2) >> 24, edge >> 24);
     EXPECT_EQ(XGetPixel(image, 100, 100) >> 24, 0u);
     XDestroyImage(image);
 
@@ -187,10 +191,11 @@ TEST_F(ShadowTest, WindowTakesTheLargeImageOfTheIconGroup) {
     XFree(data);
 }
 
-TEST(ShadowAlpha, DarkAtTheEdgeAndGoneAtItsReach) {
+TEST(ShadowAlpha, DarkAtTheEdgeFallingOffSoftlyToItsReach) {
     EXPECT_EQ(toolkit::ShadowAlpha(0, 3, 150), 150);
-    EXPECT_EQ(toolkit::ShadowAlpha(1, 3, 150), 100);
-    EXPECT_EQ(toolkit::ShadowAlpha(2, 3, 150), 50);
+    EXPECT_EQ(toolkit::ShadowAlpha(0.5, 3, 150), 104);
+    EXPECT_EQ(toolkit::ShadowAlpha(1.5, 3, 150), 38);  // a quarter: soft, not a linear ramp
+    EXPECT_EQ(toolkit::ShadowAlpha(2.5, 3, 150), 4);
     EXPECT_EQ(toolkit::ShadowAlpha(3, 3, 150), 0);
     EXPECT_EQ(toolkit::ShadowAlpha(0, 0, 150), 0);
     EXPECT_EQ(toolkit::ShadowAlpha(-1, 3, 150), 0);

@@ -88,9 +88,13 @@ bool Match(const std::wstring& face, const char* lang, bool bold, FontFile* out)
         out->path = reinterpret_cast<const char*>(file);
         int index = 0;
         out->index = FcPatternGetInteger(match, FC_INDEX, 0, &index) == FcResultMatch ? index : 0;
+        // A face without bold comes back with the bold weight asked for and embolden set:
+        // fontconfig leaves the emboldening to the renderer.
         int weight = FC_WEIGHT_REGULAR;
         FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-        out->boldFace = weight >= FC_WEIGHT_BOLD;
+        FcBool embolden = FcFalse;
+        FcPatternGetBool(match, FC_EMBOLDEN, 0, &embolden);
+        out->boldFace = weight >= FC_WEIGHT_BOLD && !embolden;
         found = true;
     }
     FcPatternDestroy(match);

@@ -8,7 +8,7 @@ namespace toolkit {
 struct FontFile {
     std::string path;
     int index = 0;          // face index inside a collection (.ttc)
-    bool boldFace = false;  // the file's face is bold already
+    bool boldFace = false;  // the file's face is bold already (not one to embolden)
 };
 
 // Starts reading fontconfig's configuration and cache on another thread, so that the

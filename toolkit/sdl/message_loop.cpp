@@ -8,12 +8,14 @@
 #include <set>
 #include <unordered_map>
 
+#include "UIDriver.h"
 #include "UIModel.h"
-#include "UIWindow.h"
 #include "font_lookup.h"
 #include "native_window.h"
 #include "shadow_x11.h"
 #include "UIValues.h"
+#include "display_scale.h"
+#include "tooltip_window.h"
 #include "window_icon.h"
 #include "x11_window.h"
 
@@ -65,7 +67,7 @@ std::vector<HWND> LiveWindows() {
 SDL_HitTestResult HitTestCallback(SDL_Window*, const SDL_Point* point, void* data) {
     HWND window = static_cast<HWND>(data);
     if (!window->manager || window->destroyed) return SDL_HITTEST_NORMAL;
-    switch (window->manager->HitTest(POINT{point->x, point->y})) {
+    switch (window->manager->HitTest(window->ToLayout(point->x, point->y))) {
         case HTCAPTION:
             return SDL_HITTEST_DRAGGABLE;
         case HTTOPLEFT:
@@ -117,8 +119,20 @@ bool IsWaylandVideo() {
 
 void UpdateCursor(HWND window, POINT pt) {
     const UICursor wanted = window->manager->GetCursor(pt);
-    if (wanted == window->cursor) return;
+    // SDL has one diagonal shape each way, drawn for the top corners; X11 has all four.
+    const LRESULT corner = wanted == UICursor::SizeNWSE || wanted == UICursor::SizeNESW
+                               ? window->manager->HitTest(pt)
+                               : HTNOWHERE;
+    if (corner != HTNOWHERE && corner != window->cornerCursor &&
+        SetX11CornerCursor(window->window, corner)) {
+        window->cursor = wanted;
+        window->cornerCursor = corner;
+        return;
+    }
+    if (corner != HTNOWHERE && corner == window->cornerCursor) return;
+    if (wanted == window->cursor && window->cornerCursor == HTNOWHERE) return;
     window->cursor = wanted;
+    window->cornerCursor = HTNOWHERE;
     static const SDL_SystemCursor kShapes[] = {
         SDL_SYSTEM_CURSOR_ARROW,  SDL_SYSTEM_CURSOR_HAND,     SDL_SYSTEM_CURSOR_SIZEWE,
         SDL_SYSTEM_CURSOR_SIZENS, SDL_SYSTEM_CURSOR_SIZENWSE, SDL_SYSTEM_CURSOR_SIZENESW};
@@ -145,13 +159,14 @@ void DispatchWindowEvent(HWND window, const SDL_WindowEvent& e) {
     switch (e.event) {
         case SDL_WINDOWEVENT_CLOSE:
             // The window manager's close, like the system menu's, is a system close.
-            WindowAccess::Send(window->owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+            window->Send(WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         case SDL_WINDOWEVENT_EXPOSED:
             window->InvalidateAll();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (window->manager) window->manager->SetClientSize(e.data1, e.data2);
+            if (window->manager)
+                window->manager->SetClientSize(e.data1 / window->scale, e.data2 / window->scale);
             window->InvalidateAll();
             if (window->shadow) window->shadow->Follow();
             break;
@@ -162,6 +177,9 @@ void DispatchWindowEvent(HWND window, const SDL_WindowEvent& e) {
         case SDL_WINDOWEVENT_RESTORED:
             if (window->shadow) window->shadow->Follow();
             if (e.event == SDL_WINDOWEVENT_RESTORED) window->InvalidateAll();
+            if ((e.event == SDL_WINDOWEVENT_HIDDEN || e.event == SDL_WINDOWEVENT_MINIMIZED) &&
+                window->manager)
+                window->manager->OnMouseLeave();  // and its tooltip goes
             break;
         case SDL_WINDOWEVENT_LEAVE:
             if (window->manager) window->manager->OnMouseLeave();
@@ -177,8 +195,8 @@ bool Dispatch(const SDL_Event& e) {
         const auto message = static_cast<UINT>(e.user.code);
         if (message == WM_QUIT) return false;
         if (HWND window = FindBySerial(e.user.windowID); window && !window->destroyed)
-            WindowAccess::Send(window->owner, message, reinterpret_cast<WPARAM>(e.user.data1),
-                               reinterpret_cast<LPARAM>(e.user.data2));
+            window->Send(message, reinterpret_cast<WPARAM>(e.user.data1),
+                         reinterpret_cast<LPARAM>(e.user.data2));
         return true;
     }
     HWND window = nullptr;
@@ -187,8 +205,7 @@ bool Dispatch(const SDL_Event& e) {
             // SIGTERM or SIGINT: every window gets a system close, so the program ends the
             // way it does when the user closes it.
             for (HWND live : LiveWindows())
-                if (IsLiveWindow(live) && !live->destroyed)
-                    WindowAccess::Send(live->owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+                if (IsLiveWindow(live) && !live->destroyed) live->Send(WM_SYSCOMMAND, SC_CLOSE, 0);
             break;
         case SDL_SYSWMEVENT:
             for (HWND live : LiveWindows())
@@ -196,13 +213,24 @@ bool Dispatch(const SDL_Event& e) {
                     live->drag.ReleaseMissedByManager(live->window);
             break;
         case SDL_WINDOWEVENT:
-            if ((window = FindBySdlId(e.window.windowID))) DispatchWindowEvent(window, e.window);
+            if ((window = FindBySdlId(e.window.windowID))) {
+                DispatchWindowEvent(window, e.window);
+            } else if (e.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                for (HWND live : LiveWindows())
+                    if (live->toolTip && live->toolTip->Owns(e.window.windowID))
+                        live->toolTip->Paint();
+            }
             break;
         case SDL_MOUSEMOTION:
             if ((window = FindBySdlId(e.motion.windowID)) && window->manager) {
-                const POINT pt{e.motion.x, e.motion.y};
-                if (window->drag.Motion(window->window, pt, e.motion.state & SDL_BUTTON_LMASK))
+                // The drag works on the screen's pixels, the manager in layout units.
+                const POINT device{e.motion.x, e.motion.y};
+                if (window->drag.Motion(window->window, device,
+                                        e.motion.state & SDL_BUTTON_LMASK)) {
+                    if (window->drag.IsHandedOff() && window->shadow) window->trackingMove = true;
                     break;
+                }
+                const POINT pt = window->ToLayout(e.motion.x, e.motion.y);
                 window->manager->OnMouseMove(pt);
                 UpdateCursor(window, pt);
             }
@@ -210,25 +238,26 @@ bool Dispatch(const SDL_Event& e) {
         case SDL_MOUSEBUTTONDOWN:
             if (e.button.button == SDL_BUTTON_LEFT && (window = FindBySdlId(e.button.windowID)) &&
                 window->manager) {
-                const POINT pt{e.button.x, e.button.y};
-                // A press on the border or the caption may begin a drag, and never clicks.
-                const LRESULT hit = window->manager->HitTest(pt);
-                if (!window->drag.Press(window->window, hit, pt) && hit == HTCLIENT)
-                    window->manager->OnLButtonDown(pt);
+                const POINT pt = window->ToLayout(e.button.x, e.button.y);
+                // A press on the border or the caption may begin a drag; the manager takes
+                // only presses on the client area as presses of its controls.
+                window->drag.Press(window->window, window->manager->HitTest(pt),
+                                   POINT{e.button.x, e.button.y});
+                window->manager->OnLButtonDown(pt);
             }
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT && (window = FindBySdlId(e.button.windowID)) &&
                 window->manager && !window->drag.Release())
-                window->manager->OnLButtonUp(POINT{e.button.x, e.button.y});
+                window->manager->OnLButtonUp(window->ToLayout(e.button.x, e.button.y));
             break;
         case SDL_KEYDOWN:
             if ((window = FindBySdlId(e.key.windowID)) && !window->destroyed) {
                 if (e.key.keysym.sym == SDLK_F4 && (e.key.keysym.mod & KMOD_ALT)) {
                     // Alt+F4 closes the window also where no window manager does it.
-                    WindowAccess::Send(window->owner, WM_SYSCOMMAND, SC_CLOSE, 0);
+                    window->Send(WM_SYSCOMMAND, SC_CLOSE, 0);
                 } else if (UINT vk = VirtualKey(e.key.keysym.sym); vk && window->manager) {
-                    window->manager->OnKeyDown(vk);
+                    window->manager->OnKeyDown(vk, e.key.repeat != 0);
                 }
             }
             break;
@@ -242,13 +271,31 @@ void PaintAll() {
     for (HWND window : LiveWindows()) window->PaintDirty();
 }
 
+// How often a window moved by the window manager is looked for: once a frame.
+constexpr int64_t kMoveTrackingMs = 16;
+
 int64_t NextTimerIn(uint64_t now) {
     int64_t next = -1;
     for (HWND window : LiveWindows()) {
-        const int64_t in = window->NextTimerIn(now);
+        int64_t in = window->NextTimerIn(now);
+        if (window->trackingMove && (in < 0 || in > kMoveTrackingMs)) in = kMoveTrackingMs;
         if (in >= 0 && (next < 0 || in < next)) next = in;
     }
     return next;
+}
+
+// The shadow of a window the manager is moving goes where the window is now.
+void TrackManagerMoves() {
+    for (HWND window : LiveWindows()) {
+        if (!window->trackingMove || window->destroyed) continue;
+        if (!window->shadow) {
+            window->trackingMove = false;
+            continue;
+        }
+        const bool held = X11LeftButtonHeld(window->window);
+        window->shadow->Follow(held);
+        if (!held) window->trackingMove = false;
+    }
 }
 
 void FireTimers() {
@@ -291,19 +338,21 @@ bool StartVideo() {
     return true;
 }
 
-HWND CreateNativeWindow(CWindowWnd* owner, const std::wstring& title, const std::wstring& className,
-                        int x, int y, int cx, int cy) {
+NativeWindow* CreateNativeWindow(WindowOwner* owner, const WindowParams& params) {
     if (!StartVideo()) return nullptr;
     auto window = std::make_unique<HWND__>();
     window->owner = owner;
-    window->window = SDL_CreateWindow(WideToUtf8(title).c_str(), x, y, std::max(cx, 1),
-                                      std::max(cy, 1), SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
+    window->scale = DisplayScale();
+    window->window = SDL_CreateWindow(WideToUtf8(params.title).c_str(), params.x, params.y,
+                                      std::max(params.cx, 1) * window->scale,
+                                      std::max(params.cy, 1) * window->scale,
+                                      SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     if (!window->window) return nullptr;
-    SetX11WindowClass(window->window, WideToUtf8(className));
+    SetX11WindowClass(window->window, WideToUtf8(params.className));
     window->renderer = SDL_CreateRenderer(window->window, -1, SDL_RENDERER_SOFTWARE);
     if (!window->renderer) return nullptr;
-    window->render =
-        std::make_unique<SdlRender>(window->renderer, CPaintManagerUI::GetResourceDll());
+    window->render = std::make_unique<SdlRender>(window->renderer,
+                                                 CPaintManagerUI::GetResourceDll(), window->scale);
     SetWindowIconFromModule(window->window, CPaintManagerUI::GetResourceDll());
     // Where a window can't place itself (Wayland) the compositor's own hit test moves and
     // sizes it; elsewhere the toolkit's drag does (window_drag.h).
@@ -318,13 +367,12 @@ HWND CreateNativeWindow(CWindowWnd* owner, const std::wstring& title, const std:
         r.bySerial[hwnd->serial] = hwnd;
     }
     r.bySdlId[SDL_GetWindowID(hwnd->window)] = hwnd;
-    return hwnd;
-}
-
-void AttachManager(HWND window, CPaintManagerUI* manager) {
-    if (!IsLiveWindow(window)) return;
-    window->manager = manager;
-    window->InvalidateAll();
+    if (owner) owner->OnWindowAttached(hwnd);
+    if (hwnd->Send(WM_CREATE) == -1) {
+        DestroyWindow(hwnd);
+        return nullptr;
+    }
+    return hwnd->destroyed ? nullptr : hwnd;
 }
 
 bool IsLiveWindow(HWND window) {
@@ -357,7 +405,7 @@ bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 bool DestroyNativeWindow(HWND window) {
     if (!IsLiveWindow(window) || window->destroyed) return false;
     window->destroyed = true;  // a second DestroyWindow from inside OnDestroy does nothing
-    WindowAccess::Send(window->owner, WM_DESTROY, 0, 0);
+    window->Send(WM_DESTROY, 0, 0);
     {
         Registry& r = Windows();
         std::lock_guard<std::mutex> lock(r.mutex);
@@ -369,15 +417,16 @@ bool DestroyNativeWindow(HWND window) {
     // host and the render, and its animations stop their timers.
     if (window->manager) window->manager->Init(nullptr, nullptr);
     window->manager = nullptr;
+    window->toolTip.reset();
     window->shadow.reset();
     window->render.reset();
     SDL_DestroyRenderer(window->renderer);
     window->renderer = nullptr;
     SDL_DestroyWindow(window->window);
     window->window = nullptr;
-    CWindowWnd* owner = window->owner;
-    WindowAccess::Detach(owner);
-    WindowAccess::Final(owner, window);
+    WindowOwner* owner = window->owner;
+    window->owner = nullptr;
+    if (owner) owner->OnWindowGone(window);
     return true;
 }
 
@@ -385,7 +434,7 @@ bool DestroyNativeWindow(HWND window) {
 
 // ---- The loop -------------------------------------------------------------------------------
 
-void CPaintManagerUI::MessageLoop() {
+void toolkit::RunMessageLoop() {
     using namespace toolkit;
     for (;;) {
         if (g_quitPosted.exchange(false)) return;
@@ -405,10 +454,11 @@ void CPaintManagerUI::MessageLoop() {
             return;
         }
         FireTimers();
+        TrackManagerMoves();
     }
 }
 
-void CPaintManagerUI::ProcessPendingMessages() {
+void toolkit::ProcessPendingMessages() {
     using namespace toolkit;
     if (!SDL_WasInit(SDL_INIT_VIDEO)) return;
     SDL_PumpEvents();

@@ -4,6 +4,8 @@
 
 #include "UIModel.h"
 #include "shadow_x11.h"
+#include "tooltip_window.h"
+#include "x11_window.h"
 
 namespace {
 
@@ -19,16 +21,100 @@ bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 HWND__::HWND__() = default;
 
 HWND__::~HWND__() {
+    toolTip.reset();
     shadow.reset();
     render.reset();
     if (renderer) SDL_DestroyRenderer(renderer);
     if (window) SDL_DestroyWindow(window);
 }
 
+HWND HWND__::Handle() const { return const_cast<HWND__*>(this); }
+
+IRender* HWND__::Render() { return render.get(); }
+
+SIZE HWND__::ClientSize() const {
+    const RECT r = ClientRect();
+    return {r.right, r.bottom};
+}
+
+void HWND__::SetClientSize(SIZE size) {
+    if (!window || destroyed || size.cx <= 0 || size.cy <= 0) return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    // SDL waits for the window manager to answer each resize: not for one that changes nothing.
+    if (w != size.cx * scale || h != size.cy * scale)
+        SDL_SetWindowSize(window, size.cx * scale, size.cy * scale);
+}
+
+POINT HWND__::ToLayout(int x, int y) const {
+    // Rounded down, also left of and above the window.
+    auto down = [this](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
+    return {down(x), down(y)};
+}
+
+void HWND__::ShowToolTip(const std::wstring& text, const RECT& rect) {
+    if (destroyed || !window || !manager) return;
+    if (!toolTip)
+        toolTip =
+            std::make_unique<toolkit::ToolTipWindow>(CPaintManagerUI::GetResourceDll(), scale);
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    const SDL_Rect anchor{x + rect.left * scale, y + rect.top * scale,
+                          (rect.right - rect.left) * scale, (rect.bottom - rect.top) * scale};
+    toolTip->Show(text, manager->GetFonts(), manager->GetDefaultFont(), anchor);
+}
+
+void HWND__::HideToolTip() {
+    if (toolTip) toolTip->Close();
+}
+
+void HWND__::Center() {
+    if (!window || destroyed) return;
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0) display = 0;
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(display, &area) != 0 &&
+        SDL_GetDisplayBounds(display, &area) != 0)
+        return;
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window, &w, &h);
+    // Centred, then kept inside the area: a window larger than it keeps its top left.
+    int x = area.x + (area.w - w) / 2, y = area.y + (area.h - h) / 2;
+    x = std::max(area.x, std::min(x, area.x + area.w - w));
+    y = std::max(area.y, std::min(y, area.y + area.h - h));
+    // A window not shown yet is moved on X11 without waiting for the window manager to
+    // answer, as SDL would (it learns the place from the server's notice); the move is
+    // done before the window maps.
+    const bool hidden = !(SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN);
+    if (!hidden || !toolkit::MoveUnmappedX11Window(window, x, y))
+        SDL_SetWindowPosition(window, x, y);
+    if (shadow) shadow->Follow();
+}
+
+void HWND__::AttachManager(CPaintManagerUI* attached) {
+    if (destroyed) return;
+    manager = attached;
+    InvalidateAll();
+}
+
+void HWND__::SetShadow(const toolkit::ShadowStyle& style) {
+    if (destroyed || !window) return;
+    toolkit::ShadowStyle scaled = style;
+    scaled.size *= scale;
+    scaled.offset = {style.offset.x * scale, style.offset.y * scale};
+    shadow = toolkit::Shadow::Create(window, scaled);
+}
+
+void HWND__::Disown() { owner = nullptr; }
+
+LRESULT HWND__::Send(UINT message, WPARAM wParam, LPARAM lParam) {
+    return owner ? owner->OnWindowMessage(message, wParam, lParam) : 0;
+}
+
 RECT HWND__::ClientRect() const {
     int w = 0, h = 0;
     if (window) SDL_GetWindowSize(window, &w, &h);
-    return {0, 0, w, h};
+    return {0, 0, w / scale, h / scale};
 }
 
 void HWND__::Invalidate(const RECT& rect) {
@@ -52,7 +138,8 @@ void HWND__::PaintDirty() {
     if (destroyed || !manager || !render || !renderer) return;
     const RECT r = Intersect(dirty_, ClientRect());
     if (IsEmpty(r)) return;
-    const SDL_Rect area{r.left, r.top, r.right - r.left, r.bottom - r.top};
+    const SDL_Rect area{r.left * scale, r.top * scale, (r.right - r.left) * scale,
+                        (r.bottom - r.top) * scale};
 
     // What lies under the root's background: opaque black, as an empty window shows.
     SDL_RenderSetClipRect(renderer, &area);

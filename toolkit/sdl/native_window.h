@@ -1,4 +1,4 @@
-// What an HWND is on this toolkit: an SDL window with its software renderer, the paint
+// What an HWND is on the SDL driver: an SDL window with its software renderer, the paint
 // manager drawn into it, its timers, and the part of it that needs repainting. The loop
 // (message_loop.cpp) feeds it SDL events and posted messages.
 #pragma once
@@ -10,26 +10,41 @@
 #include <memory>
 #include <utility>
 
+#include "UIDriver.h"
 #include "UIRender.h"
 #include "sdl_render.h"
 #include "window_drag.h"
 #include "windows.h"
 
-class CWindowWnd;
 class CPaintManagerUI;
 class CControlUI;
 
 namespace toolkit {
 class Shadow;
-}
+class ToolTipWindow;
+}  // namespace toolkit
 
-struct HWND__ final : public IUIHost {
+struct HWND__ final : public toolkit::NativeWindow {
     HWND__();
     ~HWND__() override;
 
     void Invalidate(const RECT& rect) override;
     void SetTimer(CControlUI* control, UINT id, UINT elapseMs) override;
     void KillTimer(CControlUI* control, UINT id) override;
+    void ShowToolTip(const std::wstring& text, const RECT& rect) override;
+    void HideToolTip() override;
+
+    HWND Handle() const override;
+    IRender* Render() override;
+    SIZE ClientSize() const override;
+    void SetClientSize(SIZE size) override;
+    void Center() override;
+    void AttachManager(CPaintManagerUI* manager) override;
+    void SetShadow(const toolkit::ShadowStyle& style) override;
+    void Disown() override;
+
+    // Hands a message to the window object; 0 once it has gone.
+    LRESULT Send(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
 
     // Draws what was invalidated and shows it; nothing when nothing changed.
     void PaintDirty();
@@ -37,17 +52,26 @@ struct HWND__ final : public IUIHost {
     // Milliseconds until the next timer is due (0: now), or -1 without timers.
     int64_t NextTimerIn(uint64_t now) const;
     void FireDueTimers(uint64_t now);
+    // In layout units.
     RECT ClientRect() const;
+    // A point of the SDL window (device pixels) in layout units.
+    POINT ToLayout(int x, int y) const;
 
     uint32_t serial = 0;  // stays unique for the process, unlike the pointer
-    CWindowWnd* owner = nullptr;
+    toolkit::WindowOwner* owner = nullptr;
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     std::unique_ptr<toolkit::SdlRender> render;
     CPaintManagerUI* manager = nullptr;
     std::unique_ptr<toolkit::Shadow> shadow;
+    std::unique_ptr<toolkit::ToolTipWindow> toolTip;
+    int scale = 1;  // device pixels per layout unit
     UICursor cursor = UICursor::Arrow;
-    toolkit::WindowDrag drag;  // a press on the caption or the sizing border
+    LRESULT cornerCursor = HTNOWHERE;  // the X11 corner shape shown instead, if any
+    toolkit::WindowDrag drag;          // a press on the caption or the sizing border
+    // The window manager moves the window and tells nobody until the button comes up: the
+    // loop asks where the window is meanwhile, so that the shadow goes with it.
+    bool trackingMove = false;
     bool destroyed = false;
 
 private:
@@ -65,21 +89,9 @@ namespace toolkit {
 // Sets the hints the toolkit draws with and starts SDL's video; false when no display.
 bool StartVideo();
 
-// A hidden, borderless window of `cx` × `cy` with its renderer, registered with the loop.
-HWND CreateNativeWindow(CWindowWnd* owner, const std::wstring& title, const std::wstring& className,
-                        int x, int y, int cx, int cy);
-// Connects the window to the manager that lays out and draws its controls.
-void AttachManager(HWND window, CPaintManagerUI* manager);
 // Whether `window` is a window of this process that hasn't been destroyed; any thread.
 bool IsLiveWindow(HWND window);
 // Posts to a window by its serial; any thread.
 bool PostToWindow(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-
-// Lets the toolkit's free functions reach a CWindowWnd's internals.
-struct WindowAccess {
-    static LRESULT Send(CWindowWnd* owner, UINT message, WPARAM wParam, LPARAM lParam);
-    static void Detach(CWindowWnd* owner);
-    static void Final(CWindowWnd* owner, HWND window);
-};
 
 }  // namespace toolkit

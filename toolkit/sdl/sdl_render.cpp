@@ -5,6 +5,7 @@
 #include <thread>
 #include <cwctype>
 
+#include "display_scale.h"
 #include "font_lookup.h"
 #include "gif_frames.h"
 #include "mapped_file.h"
@@ -42,8 +43,6 @@ std::wstring PictureKey(const std::wstring& res, const std::wstring& restype) {
     return key + L":" + res;
 }
 
-SDL_Rect ToSdl(const RECT& r) { return {r.left, r.top, r.right - r.left, r.bottom - r.top}; }
-
 RECT Intersect(const RECT& a, const RECT& b) {
     return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
             std::min(a.bottom, b.bottom)};
@@ -58,8 +57,8 @@ void PrepareTexture(SDL_Texture* texture) {
 
 }  // namespace
 
-SdlRender::SdlRender(SDL_Renderer* renderer, HINSTANCE module)
-    : renderer_(renderer), module_(module) {
+SdlRender::SdlRender(SDL_Renderer* renderer, HINSTANCE module, int scale)
+    : renderer_(renderer), module_(module), scale_(std::max(1, scale)) {
     if (!TTF_WasInit()) TTF_Init();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
@@ -75,8 +74,13 @@ SdlRender::~SdlRender() {
         if (animation.frames) IMG_FreeAnimation(animation.frames);
         if (animation.first) SDL_FreeSurface(animation.first);
     }
-    for (Font& font : fonts_)
-        if (font.font) TTF_CloseFont(font.font);
+    for (auto& [key, face] : faces_)
+        if (face.font) TTF_CloseFont(face.font);
+}
+
+SDL_Rect SdlRender::Device(const RECT& r) const {
+    return {r.left * scale_, r.top * scale_, (r.right - r.left) * scale_,
+            (r.bottom - r.top) * scale_};
 }
 
 void SdlRender::BeginPaint(const RECT& rect) {
@@ -92,7 +96,7 @@ void SdlRender::EndPaint() {
 bool SdlRender::SetClip(const RECT& clip) {
     RECT r = painting_ ? Intersect(clip, paint_) : clip;
     if (IsEmpty(r)) return false;
-    SDL_Rect sdl = ToSdl(r);
+    SDL_Rect sdl = Device(r);
     SDL_RenderSetClipRect(renderer_, &sdl);
     return true;
 }
@@ -106,40 +110,61 @@ void SdlRender::SetFonts(const std::vector<TFontInfo>& fonts) {
                fonts[i].bold == fontInfo_[i].bold;
     if (same) return;
     ClearTextCache();
-    for (Font& font : fonts_)
-        if (font.font) TTF_CloseFont(font.font);
+    for (auto& [key, face] : faces_)
+        if (face.font) TTF_CloseFont(face.font);
+    faces_.clear();
     fontInfo_ = fonts;
-    fonts_.assign(fonts.size(), Font{});
+    fonts_.clear();
 }
 
-TTF_Font* SdlRender::OpenFont(int index) {
-    if (index < 0 || static_cast<size_t>(index) >= fonts_.size()) return nullptr;
-    Font& slot = fonts_[index];
-    if (slot.tried) return slot.font;
-    slot.tried = true;
+TTF_Font* SdlRender::OpenFont(int index, int size) {
+    if (index < 0 || static_cast<size_t>(index) >= fontInfo_.size()) return nullptr;
     const TFontInfo& info = fontInfo_[index];
-    FontFile file;
-    if (!FindFontFile(info.face, kFontLanguage, info.bold, &file)) return nullptr;
-    // The layout's size is the character height in pixels: at 72 dpi a point is a pixel.
-    // From memory: FreeType then reads glyphs without a seek and a read for each.
-    if (Bytes data = MappedFile(file.path)) {
-        SDL_RWops* rw = SDL_RWFromConstMem(data.data, static_cast<int>(data.size));
-        if (rw) slot.font = TTF_OpenFontIndexRW(rw, 1, std::max(1, info.size), file.index);
-    } else {
-        slot.font = TTF_OpenFontIndex(file.path.c_str(), std::max(1, info.size), file.index);
+    const int pixels = std::max(1, size > 0 ? size : info.size) * scale_;
+    Font& slot = fonts_[{index, pixels}];
+    if (!slot.tried) {
+        slot.tried = true;
+        FontFile file;
+        if (!FindFontFile(info.face, kFontLanguage, info.bold, &file)) return nullptr;
+        // A face without a bold of its own is emboldened as it is drawn.
+        const bool embolden = info.bold && !file.boldFace;
+        Face& face = faces_[{file.path, file.index, embolden}];
+        if (!face.font) {
+            // The layout's size is the character height in pixels: at 72 dpi a point is a
+            // pixel. From memory: FreeType then reads glyphs without a seek and a read each.
+            if (Bytes data = MappedFile(file.path)) {
+                SDL_RWops* rw = SDL_RWFromConstMem(data.data, static_cast<int>(data.size));
+                if (rw) face.font = TTF_OpenFontIndexRW(rw, 1, pixels, file.index);
+            } else {
+                face.font = TTF_OpenFontIndex(file.path.c_str(), pixels, file.index);
+            }
+            if (!face.font) return nullptr;
+            face.pixels = pixels;
+            if (embolden) TTF_SetFontStyle(face.font, TTF_STYLE_BOLD);
+            // Normal hinting: crisp at these small sizes, and light hinting (FreeType's
+            // autohinter on this face) costs three times as long per glyph.
+            TTF_SetFontHinting(face.font, TTF_HINTING_NORMAL);
+        }
+        slot.face = &face;
     }
-    if (!slot.font) return nullptr;
-    if (info.bold && !file.boldFace) TTF_SetFontStyle(slot.font, TTF_STYLE_BOLD);
-    // Normal hinting: crisp at these small sizes, and light hinting (FreeType's autohinter
-    // on this face) costs three times as long per glyph.
-    TTF_SetFontHinting(slot.font, TTF_HINTING_NORMAL);
-    return slot.font;
+    if (!slot.face || !slot.face->font) return nullptr;
+    if (slot.face->pixels != pixels && TTF_SetFontSize(slot.face->font, pixels) == 0)
+        slot.face->pixels = pixels;
+    return slot.face->font;
 }
 
 int SdlRender::GetFontLineHeight(int font) {
-    if (TTF_Font* f = OpenFont(font)) return TTF_FontHeight(f);
+    if (TTF_Font* f = OpenFont(font)) return (TTF_FontHeight(f) + scale_ / 2) / scale_;
     if (font >= 0 && static_cast<size_t>(font) < fontInfo_.size()) return fontInfo_[font].size;
     return 12;
+}
+
+SIZE SdlRender::MeasureText(const std::wstring& text, int font, int size) {
+    TTF_Font* f = OpenFont(font, size);
+    int w = 0, h = 0;
+    if (!f || text.empty() || TTF_SizeUTF8(f, WideToUtf8(text).c_str(), &w, &h) != 0) return {0, 0};
+    // Rounded up: what is measured to fit must fit at the device size too.
+    return {(w + scale_ - 1) / scale_, (h + scale_ - 1) / scale_};
 }
 
 void SdlRender::ClearTextCache() {
@@ -148,17 +173,18 @@ void SdlRender::ClearTextCache() {
     texts_.clear();
 }
 
-const SdlRender::CachedText* SdlRender::RenderText(const std::wstring& text, int font, DWORD color,
-                                                   int wrapWidth, UINT format) {
+const SdlRender::CachedText* SdlRender::RenderText(const std::wstring& text, int font, int size,
+                                                   DWORD color, int wrapWidth, UINT format) {
     const std::string utf8 = WideToUtf8(text);
     std::string key = utf8;
     key += '\0';
-    key += std::to_string(font) + ":" + std::to_string(color & 0xFFFFFF) + ":" +
-           std::to_string(wrapWidth) + ":" + std::to_string(format);
+    key += std::to_string(font) + ":" + std::to_string(size) + ":" +
+           std::to_string(color & 0xFFFFFF) + ":" + std::to_string(wrapWidth) + ":" +
+           std::to_string(format);
     auto it = texts_.find(key);
     if (it != texts_.end()) return &it->second;
 
-    TTF_Font* f = OpenFont(font);
+    TTF_Font* f = OpenFont(font, size);
     if (!f) return nullptr;
     // Text takes the colour's red, green and blue; its alpha is not applied.
     const SDL_Color c{static_cast<Uint8>(color >> 16), static_cast<Uint8>(color >> 8),
@@ -185,20 +211,21 @@ const SdlRender::CachedText* SdlRender::RenderText(const std::wstring& text, int
 }
 
 void SdlRender::DrawText(const std::wstring& text, int font, DWORD color, const RECT& rect,
-                         UINT format, const RECT& clip) {
+                         UINT format, const RECT& clip, int size) {
     if (text.empty() || IsEmpty(rect)) return;
-    const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+    // Placed in device pixels, so that text at a scale factor sits as it does at 1.
+    const SDL_Rect box = Device(rect);
     const bool wrap = (format & DT_WORDBREAK) && !(format & DT_SINGLELINE);
-    const CachedText* rendered = RenderText(text, font, color, wrap ? width : 0, format);
+    const CachedText* rendered = RenderText(text, font, size, color, wrap ? box.w : 0, format);
     if (!rendered) return;
 
-    int x = rect.left;
+    int x = box.x;
     if (format & DT_CENTER)
-        x = rect.left + (width - rendered->width) / 2;
+        x = box.x + (box.w - rendered->width) / 2;
     else if (format & DT_RIGHT)
-        x = rect.right - rendered->width;
-    int y = rect.top;
-    if (format & DT_VCENTER) y = rect.top + (height - rendered->height) / 2;
+        x = box.x + box.w - rendered->width;
+    int y = box.y;
+    if (format & DT_VCENTER) y = box.y + (box.h - rendered->height) / 2;
 
     // Text never leaves its rectangle: a text too long for its label is cut at the edges.
     if (!SetClip(Intersect(clip, rect))) return;
@@ -213,14 +240,22 @@ SdlRender::Picture& SdlRender::FindPicture(const std::wstring& res, const std::w
     auto it = pictures_.find(key);
     if (it != pictures_.end()) return it->second;
     Picture picture;
-    picture.surface = PictureStore::Instance().Find(module_, {res, restype});
-    return pictures_.emplace(key, picture).first->second;
+    const PictureName variant = ScaledPicture(module_, {res, restype}, scale_, &picture.factor);
+    picture.res = variant.first;
+    picture.restype = variant.second;
+    picture.surface = PictureStore::Instance().Find(module_, variant);
+    if (picture.surface) {
+        picture.width = picture.surface->w;
+        picture.height = picture.surface->h;
+    }
+    return pictures_.emplace(key, std::move(picture)).first->second;
 }
 
 bool SdlRender::GetImageSize(const std::wstring& res, const std::wstring& restype, SIZE* size) {
     const Picture& picture = FindPicture(res, restype);
-    if (!picture.surface) return false;
-    if (size) *size = {picture.surface->w, picture.surface->h};
+    if (picture.width == 0) return false;
+    // In layout units: a picture drawn for factor 2 is twice the size it stands for.
+    if (size) *size = {picture.width / picture.factor, picture.height / picture.factor};
     return true;
 }
 
@@ -228,14 +263,20 @@ void SdlRender::DrawImage(const std::wstring& res, const std::wstring& restype, 
                           const RECT& dest, const RECT& clip) {
     if (IsEmpty(source) || IsEmpty(dest)) return;
     Picture& picture = FindPicture(res, restype);
-    if (!picture.surface) return;
     if (!picture.texture) {
-        picture.texture = SDL_CreateTextureFromSurface(renderer_, picture.surface);
+        if (!picture.surface) return;
+        picture.texture = SDL_CreateTextureFromSurface(renderer_, picture.surface.get());
         if (!picture.texture) return;
         PrepareTexture(picture.texture);
+        // The texture is a copy: the decoded picture needn't stay in memory twice.
+        picture.surface.reset();
+        PictureStore::Instance().Forget(module_, {picture.res, picture.restype});
     }
     if (!SetClip(clip)) return;
-    const SDL_Rect src = ToSdl(source), dst = ToSdl(dest);
+    const int k = picture.factor;
+    const SDL_Rect src{source.left * k, source.top * k, (source.right - source.left) * k,
+                       (source.bottom - source.top) * k};
+    const SDL_Rect dst = Device(dest);
     SDL_RenderCopy(renderer_, picture.texture, &src, &dst);
 }
 
@@ -251,7 +292,8 @@ SdlRender::Animation& SdlRender::FindAnimation(const std::wstring& res,
     // megabytes each time, waits until the animation is first drawn: a window starts
     // without paying for animations it may never show.
     Animation animation;
-    if (Bytes bytes = ResourceBytes(module_, res, restype)) {
+    const PictureName variant = ScaledPicture(module_, {res, restype}, scale_, &animation.factor);
+    if (Bytes bytes = ResourceBytes(module_, variant.first, variant.second)) {
         animation.delays = ReadGifFrameDelays(bytes.data, bytes.size);
         animation.data = bytes.data;
         animation.size = bytes.size;
@@ -345,8 +387,22 @@ void SdlRender::DrawAnimationFrame(const std::wstring& res, const std::wstring& 
         animation.uploaded = surface;
     }
     if (!SetClip(clip)) return;
-    const SDL_Rect dst = ToSdl(dest);
+    const SDL_Rect dst = Device(dest);
     SDL_RenderCopy(renderer_, animation.texture, nullptr, &dst);
+}
+
+void SdlRender::DrawFocusRect(const RECT& rect, const RECT& clip) {
+    if (IsEmpty(rect) || !SetClip(clip)) return;
+    // A light ring one layout pixel wide, inside the control's edge.
+    const SDL_Rect r = Device(rect);
+    const int t = scale_;
+    const SDL_Rect sides[] = {{r.x, r.y, r.w, t},
+                              {r.x, r.y + r.h - t, r.w, t},
+                              {r.x, r.y + t, t, r.h - 2 * t},
+                              {r.x + r.w - t, r.y + t, t, r.h - 2 * t}};
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 200);
+    SDL_RenderFillRects(renderer_, sides, 4);
 }
 
 }  // namespace toolkit

@@ -1,6 +1,8 @@
 // IRender over an SDL software renderer: the same code draws into a window's surface and,
 // for tests, into an off-screen surface. Pictures and animations are decoded once, from the
-// module's resources, and kept for the renderer's life.
+// module's resources, and kept for the renderer's life. At a scale factor above 1 places
+// stay in layout units and every one is multiplied out here: text is set at factor × its
+// size and pictures come from the resources drawn for the factor (display_scale.h).
 #pragma once
 
 #include <SDL.h>
@@ -11,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "UIRender.h"
@@ -23,7 +26,7 @@ struct FrameDecode;
 // of the executable): decoding threads may still read them after the render is gone.
 class SdlRender : public IRender {
 public:
-    SdlRender(SDL_Renderer* renderer, HINSTANCE module);
+    SdlRender(SDL_Renderer* renderer, HINSTANCE module, int scale = 1);
     ~SdlRender() override;
     SdlRender(const SdlRender&) = delete;
     SdlRender& operator=(const SdlRender&) = delete;
@@ -31,28 +34,36 @@ public:
     // Everything drawn until EndPaint stays inside `rect` (the part being repainted).
     void BeginPaint(const RECT& rect);
     void EndPaint();
+    int Scale() const { return scale_; }
 
     void SetFonts(const std::vector<TFontInfo>& fonts) override;
     int GetFontLineHeight(int font) override;
+    SIZE MeasureText(const std::wstring& text, int font, int size) override;
     bool GetImageSize(const std::wstring& res, const std::wstring& restype, SIZE* size) override;
     void DrawImage(const std::wstring& res, const std::wstring& restype, const RECT& source,
                    const RECT& dest, const RECT& clip) override;
     void DrawText(const std::wstring& text, int font, DWORD color, const RECT& rect, UINT format,
-                  const RECT& clip) override;
+                  const RECT& clip, int size) override;
     int GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) override;
     int GetAnimationFrameDelay(const std::wstring& res, const std::wstring& restype,
                                int frame) override;
     void DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,
                             const RECT& dest, const RECT& clip) override;
+    void DrawFocusRect(const RECT& rect, const RECT& clip) override;
 
 private:
     struct Picture {
-        SDL_Surface* surface = nullptr;  // the store's; null: missing or not decodable
+        // The store's, until the texture holds a copy; never there: missing or not decodable.
+        std::shared_ptr<SDL_Surface> surface;
         SDL_Texture* texture = nullptr;
+        std::wstring res, restype;  // the variant taken, as the store names it
+        int factor = 1;             // the scale it was drawn for
+        int width = 0, height = 0;  // in its own pixels; 0: none
     };
     struct Animation {
         const unsigned char* data = nullptr;  // the GIF in the module
         size_t size = 0;
+        int factor = 1;           // the scale it was drawn for
         std::vector<int> delays;  // milliseconds; empty: missing or not a GIF
         // Decoding all frames takes tens of milliseconds, so it runs on another thread
         // from the first draw on; until it is done the first frame, decoded on its own,
@@ -64,8 +75,14 @@ private:
         SDL_Texture* texture = nullptr;  // holds the frame last drawn
         const SDL_Surface* uploaded = nullptr;
     };
-    struct Font {
+    // One open face for every size of a font file (a face of this font costs the better
+    // part of a megabyte): it is set to the size wanted before each use.
+    struct Face {
         TTF_Font* font = nullptr;
+        int pixels = 0;  // the size it is set to
+    };
+    struct Font {
+        Face* face = nullptr;  // null: no such font
         bool tried = false;
     };
     struct CachedText {
@@ -78,17 +95,24 @@ private:
     // The picture to show for `frame`: the decoded frame, or the first frame while the
     // rest are still being decoded; null when there is none.
     SDL_Surface* FrameSurface(Animation& animation, int frame);
-    TTF_Font* OpenFont(int index);
-    const CachedText* RenderText(const std::wstring& text, int font, DWORD color, int wrapWidth,
-                                 UINT format);
+    // The font at `size` layout pixels high (0: its own size), opened at the device size.
+    TTF_Font* OpenFont(int index, int size = 0);
+    // `wrapWidth` in device pixels.
+    const CachedText* RenderText(const std::wstring& text, int font, int size, DWORD color,
+                                 int wrapWidth, UINT format);
     // Sets the renderer's clip to clip ∩ the part being painted; false when that is empty.
     bool SetClip(const RECT& clip);
+    // Layout units to device pixels.
+    SDL_Rect Device(const RECT& r) const;
     void ClearTextCache();
 
     SDL_Renderer* renderer_;
     HINSTANCE module_;
     std::vector<TFontInfo> fontInfo_;
-    std::vector<Font> fonts_;
+    int scale_;
+    std::map<std::pair<int, int>, Font> fonts_;  // by index and device size
+    // By file, face index and whether it is emboldened.
+    std::map<std::tuple<std::string, int, bool>, Face> faces_;
     std::map<std::wstring, Picture> pictures_;
     std::map<std::wstring, Animation> animations_;
     std::map<std::string, CachedText> texts_;

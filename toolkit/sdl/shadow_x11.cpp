@@ -6,6 +6,7 @@
 #include <X11/extensions/shape.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -42,10 +43,10 @@ int IgnoreError(Display*, XErrorEvent*) { return 0; }
 
 }  // namespace
 
-int ShadowAlpha(int distance, int size, int darkness) {
+int ShadowAlpha(double distance, int size, int darkness) {
     if (size <= 0 || distance < 0 || distance >= size) return 0;
-    // A linear fall-off over the reach: dark at the edge, clear at its far end.
-    return darkness * (size - distance) / size;
+    const double left = 1.0 - distance / size;
+    return static_cast<int>(darkness * left * left + 0.5);
 }
 
 bool Shadow::CompositorRunning(SDL_Window* window) {
@@ -108,12 +109,13 @@ void Shadow::Paint(int width, int height) {
     std::vector<uint32_t> pixels(static_cast<size_t>(width) * height, 0);
     const int innerRight = width - s, innerBottom = height - s;
     for (int y = 0; y < height; ++y) {
-        const int dy = y < s ? s - 1 - y : (y >= innerBottom ? y - innerBottom : -1);
+        // How far the pixel's centre lies outside the window, along each axis.
+        const double dy = y < s ? s - y - 0.5 : (y >= innerBottom ? y - innerBottom + 0.5 : 0);
         for (int x = 0; x < width; ++x) {
-            const int dx = x < s ? s - 1 - x : (x >= innerRight ? x - innerRight : -1);
-            if (dx < 0 && dy < 0) continue;  // under the window itself: clear
-            const int distance = std::max(dx, dy);
-            const uint32_t a = ShadowAlpha(distance, s, style_.darkness);
+            const double dx = x < s ? s - x - 0.5 : (x >= innerRight ? x - innerRight + 0.5 : 0);
+            if (dx == 0 && dy == 0) continue;  // under the window itself: clear
+            // Beyond a corner the distance is to the corner: the shadow's corners are round.
+            const uint32_t a = ShadowAlpha(std::hypot(dx, dy), s, style_.darkness);
             // Premultiplied, as the compositor expects of an ARGB window.
             const uint32_t r = ((style_.color >> 16) & 0xFF) * a / 255;
             const uint32_t g = ((style_.color >> 8) & 0xFF) * a / 255;
@@ -139,7 +141,7 @@ void Shadow::Paint(int width, int height) {
     paintedHeight_ = height;
 }
 
-void Shadow::Follow() {
+void Shadow::Follow(bool onlyIfMoved) {
     Display* display = x11_->display;
     const Uint32 flags = SDL_GetWindowFlags(owner_);
     const bool visible = (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED) &&
@@ -152,10 +154,16 @@ void Shadow::Follow() {
     }
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(owner_, &x, &y);
+    ::Window child = 0;
+    XTranslateCoordinates(display, x11_->owner, DefaultRootWindow(display), 0, 0, &x, &y, &child);
     SDL_GetWindowSize(owner_, &w, &h);
     const int s = style_.size;
     const int width = w + 2 * s, height = h + 2 * s;
-    if (width != paintedWidth_ || height != paintedHeight_) Paint(width, height);
+    const bool repaint = width != paintedWidth_ || height != paintedHeight_;
+    if (onlyIfMoved && mapped_ && !repaint && x == placedX_ && y == placedY_) return;
+    if (repaint) Paint(width, height);
+    placedX_ = x;
+    placedY_ = y;
     XWindowChanges changes{};
     changes.x = x - s + style_.offset.x;
     changes.y = y - s + style_.offset.y;

@@ -7,16 +7,10 @@
 
 #include <memory>
 
+#include "UIDriver.h"
 #include "windows.h"
 
 namespace toolkit {
-
-struct ShadowStyle {
-    int size = 3;  // how far it reaches beyond the window's edge
-    POINT offset{0, 0};
-    DWORD color = 0x333333;  // red, green and blue; alpha unused
-    int darkness = 150;      // opacity right at the window's edge, of 255
-};
 
 class Shadow {
 public:
@@ -26,8 +20,10 @@ public:
     static bool CompositorRunning(SDL_Window* window);
     ~Shadow();
 
-    // Puts the shadow where the window is now, shown or hidden as the window is.
-    void Follow();
+    // Puts the shadow where the window is now on the screen (asked of the server, which
+    // knows of moves SDL hasn't heard of yet), shown or hidden as the window is. With
+    // `onlyIfMoved` nothing is sent to the server when it hasn't moved.
+    void Follow(bool onlyIfMoved = false);
 
 private:
     struct X11;
@@ -38,11 +34,13 @@ private:
     ShadowStyle style_;
     std::unique_ptr<X11> x11_;
     int paintedWidth_ = 0, paintedHeight_ = 0;
+    int placedX_ = 0, placedY_ = 0;
     bool mapped_ = false;
 };
 
-// Opacity (0..255) of the shadow at `distance` pixels outside the window's edge, for a
-// shadow reaching `size` pixels: `darkness` at the edge, fading to nothing past `size`.
-int ShadowAlpha(int distance, int size, int darkness);
+// Opacity (0..255) of the shadow at `distance` pixels from the window's edge (measured to a
+// pixel's centre; round the corners, to the corner itself), for a shadow reaching `size`
+// pixels: `darkness` at the edge, falling off softly (quadratically) to nothing at `size`.
+int ShadowAlpha(double distance, int size, int darkness);
 
 }  // namespace toolkit

@@ -30,6 +30,8 @@ public:
     // to the window manager (up to the next press): the manager missed it, as happens when
     // the button comes up before it takes the pointer, and would go on moving: stop it.
     void ReleaseMissedByManager(SDL_Window* window);
+    // The window manager is moving or sizing the window (until the next press).
+    bool IsHandedOff() const { return state_ == State::HandedOff; }
 
 private:
     enum class State { Idle, Pressed, Following, HandedOff };

@@ -45,8 +45,10 @@ void SetWindowIconFromModule(SDL_Window* window, HINSTANCE module) {
     const PictureName name = LargeIconPicture(module);
     if (name.first.empty()) return;
     // Only the PNG-stored large image decodes; the others are bare bitmaps.
-    if (SDL_Surface* icon = PictureStore::Instance().Find(module, name))
-        SDL_SetWindowIcon(window, icon);
+    // The window system keeps a copy of its own.
+    if (const PictureStore::Surface icon = PictureStore::Instance().Find(module, name))
+        SDL_SetWindowIcon(window, icon.get());
+    PictureStore::Instance().Forget(module, name);
 }
 
 }  // namespace toolkit

@@ -4,7 +4,10 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace toolkit {
@@ -93,6 +96,8 @@ void SendMoveResize(const X11& x11, long x, long y, long direction) {
 
 }  // namespace
 
+void EnableX11Threads() { XInitThreads(); }
+
 void SetX11WindowClass(SDL_Window* window, const std::string& className) {
     X11 x11;
     if (className.empty() || !GetX11(window, &x11)) return;
@@ -146,6 +151,35 @@ bool BeginX11ManagerDrag(SDL_Window* window, SDL_Point anchor, ManagerDrag what)
     return true;
 }
 
+bool SetX11CornerCursor(SDL_Window* window, long hitCode) {
+    unsigned shape = 0;
+    switch (hitCode) {
+        case 13:  // HTTOPLEFT
+            shape = XC_top_left_corner;
+            break;
+        case 14:  // HTTOPRIGHT
+            shape = XC_top_right_corner;
+            break;
+        case 16:  // HTBOTTOMLEFT
+            shape = XC_bottom_left_corner;
+            break;
+        case 17:  // HTBOTTOMRIGHT
+            shape = XC_bottom_right_corner;
+            break;
+        default:
+            return false;
+    }
+    X11 x11;
+    if (!GetX11(window, &x11)) return false;
+    // One cursor of each shape for the process; the server keeps them.
+    static std::map<std::pair<Display*, unsigned>, Cursor> cursors;
+    Cursor& cursor = cursors[{x11.display, shape}];
+    if (!cursor) cursor = XCreateFontCursor(x11.display, shape);
+    XDefineCursor(x11.display, x11.window, cursor);
+    XFlush(x11.display);
+    return true;
+}
+
 void CancelX11ManagerDrag(SDL_Window* window) {
     X11 x11;
     if (!GetX11(window, &x11)) return;
@@ -160,6 +194,25 @@ bool IsX11LeftRelease(const SDL_Event& e, SDL_Window* window) {
     X11 x11;
     return x.type == ButtonRelease && !x.xbutton.send_event && x.xbutton.button == Button1 &&
            GetX11(window, &x11) && x.xbutton.window == x11.window;
+}
+
+bool MoveUnmappedX11Window(SDL_Window* window, int x, int y) {
+    X11 x11;
+    if (!GetX11(window, &x11)) return false;
+    XMoveWindow(x11.display, x11.window, x, y);
+    XFlush(x11.display);
+    return true;
+}
+
+bool X11LeftButtonHeld(SDL_Window* window) {
+    X11 x11;
+    if (!GetX11(window, &x11)) return false;
+    Window root = 0, child = 0;
+    int rootX = 0, rootY = 0, x = 0, y = 0;
+    unsigned int buttons = 0;
+    return XQueryPointer(x11.display, x11.window, &root, &child, &rootX, &rootY, &x, &y,
+                         &buttons) &&
+           (buttons & Button1Mask);
 }
 
 bool X11PointerOnScreen(SDL_Window* window, SDL_Point* out) {

@@ -13,7 +13,7 @@ from PIL import Image
 
 import glyphs
 import images
-from canvas import new_surface, to_image
+from canvas import new_surface, scale, to_image
 
 FRAMES = 142
 DELAY_MS = 30
@@ -83,9 +83,10 @@ def _circle_cover():
 def _write_gif(path, frames, cover):
     """Writes the RGB frames; their pixels outside cover become transparent."""
     # One palette for all frames (index 255 is transparency), so colours don't shimmer.
-    sample = Image.new("RGB", (SIZE * 4, SIZE))
+    side = frames[0].width
+    sample = Image.new("RGB", (side * 4, side))
     for i, k in enumerate((0, FRAMES // 4, FRAMES // 2, 3 * FRAMES // 4)):
-        sample.paste(frames[k], (SIZE * i, 0))
+        sample.paste(frames[k], (side * i, 0))
     palette_image = sample.quantize(colors=255, method=Image.Quantize.MEDIANCUT)
     palette = palette_image.getpalette()[: 255 * 3] + [0, 0, 0]
     palette_image.putpalette(palette)
@@ -109,8 +110,9 @@ def _animation(path, scheme, symbol, text, behind):
 
 
 def behind_status(background):
-    x, y = images.STATUS_X, images.STATUS_Y
-    return background.crop((x, y, x + SIZE, y + SIZE))
+    k = scale()
+    x, y = images.STATUS_X * k, images.STATUS_Y * k
+    return background.crop((x, y, x + SIZE * k, y + SIZE * k))
 
 
 def repairing(path, background):

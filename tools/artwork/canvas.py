@@ -13,6 +13,19 @@ from PIL import Image  # noqa: E402
 # The face the pictures' Chinese words are set in.
 CJK_FACE = "WenQuanYi Micro Hei"
 
+# Device pixels per picture pixel: the same drawings, made again for HiDPI screens at 2 and
+# 3. Every drawing works in the 1x picture's units; new_surface scales them out.
+_scale = 1
+
+
+def set_scale(factor):
+    global _scale
+    _scale = factor
+
+
+def scale():
+    return _scale
+
 
 def rgb(hex_colour, alpha=1.0):
     """'#RRGGBB' -> (r, g, b, a) in 0..1."""
@@ -21,8 +34,10 @@ def rgb(hex_colour, alpha=1.0):
 
 
 def new_surface(width, height):
-    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width, height)
+    """A surface for a picture of width x height, at the current scale."""
+    surface = cairo.ImageSurface(cairo.FORMAT_ARGB32, width * _scale, height * _scale)
     ctx = cairo.Context(surface)
+    ctx.scale(_scale, _scale)
     options = cairo.FontOptions()
     options.set_antialias(cairo.ANTIALIAS_GRAY)
     options.set_hint_style(cairo.HINT_STYLE_SLIGHT)

@@ -4,6 +4,7 @@ import os
 import sys
 
 import animation
+import canvas
 import icon
 import images
 import preview
@@ -28,8 +29,12 @@ STILLS = {
 }
 
 
-def main():
-    out = os.path.join(ROOT, "skin", "images")
+# The window's pictures are drawn for these scale factors: 1 into skin/images, the others
+# into skin/images/<factor>x, with the same names and sizes times the factor.
+FACTORS = (1, 2, 3)
+
+
+def draw_window_pictures(out):
     os.makedirs(out, exist_ok=True)
     drawn = {}
     for name, draw in STILLS.items():
@@ -38,9 +43,21 @@ def main():
         drawn[name] = picture
     animation.repairing(os.path.join(out, "repairing.gif"), drawn["background.png"])
     animation.restoring(os.path.join(out, "restoring.gif"), drawn["background.png"])
+
+
+def main():
+    images_folder = os.path.join(ROOT, "skin", "images")
+    factors = FACTORS
+    if "--factor" in sys.argv:
+        factors = (int(sys.argv[sys.argv.index("--factor") + 1]),)
+    for factor in factors:
+        canvas.set_scale(factor)
+        out = images_folder if factor == 1 else os.path.join(images_folder, "%dx" % factor)
+        draw_window_pictures(out)
+    canvas.set_scale(1)
     icon.write_all(os.path.join(ROOT, "skin", "icon"))
     if "--preview" in sys.argv:
-        preview.write(out, os.path.join(ROOT, "build-artwork", "preview"))
+        preview.write(images_folder, os.path.join(ROOT, "build-artwork", "preview"))
         preview.write_details(ROOT, os.path.join(ROOT, "build-artwork", "preview"))
 
 

@@ -1,20 +1,14 @@
-#include <SDL.h>
-
-#include <cstdlib>
-
 #include "UIWindowImplBase.h"
-#include "font_lookup.h"
-#include "native_window.h"
-#include "picture_store.h"
-#include "resource_bytes.h"
-#include "window_icon.h"
-#include "shadow_x11.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
 // The only message box of the toolkit: the layout couldn't be read.
 [[noreturn]] void FailOnLayout() {
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Duilib", "加载资源文件失败", nullptr);
+    toolkit::ShowErrorBox(L"Duilib", L"加载资源文件失败");
     std::exit(1);
 }
 
@@ -22,15 +16,9 @@ namespace {
 
 WindowImplBase::WindowImplBase() = default;
 
-WindowImplBase::~WindowImplBase() {
-    // The window goes with this object, without calling back into it; the manager is
-    // still alive here and lets go of the window.
-    if (HWND window = m_hWnd) {
-        window->owner = nullptr;
-        m_hWnd = nullptr;
-        DestroyWindow(window);
-    }
-}
+// The window goes with this object, without calling back into it, while the manager it
+// draws is still alive.
+WindowImplBase::~WindowImplBase() { DestroyDisowned(); }
 
 void WindowImplBase::InitWindow() {}
 
@@ -59,44 +47,42 @@ LRESULT WindowImplBase::HandleCustomMessage(UINT, WPARAM, LPARAM, BOOL& handled)
     return 0;
 }
 
-void WindowImplBase::PrepareCreate() { WarmUp(); }
-
-void WindowImplBase::WarmUp() {
-    toolkit::WarmUpFontLookup();
-    const HINSTANCE module = CPaintManagerUI::GetResourceDll();
+// The layout is read once, here; its pictures start decoding while the driver connects to
+// the display. A layout that can't be read stops the window in WM_CREATE.
+void WindowImplBase::PrepareCreate(SIZE* size) {
+    std::string error;
+    m_layoutLoaded = m_PaintManager.LoadLayout(GetLayoutSource(), GetLayoutKind(), &error);
+    if (!m_layoutLoaded)
+        std::fprintf(stderr, "the window's layout can't be read: %s\n", error.c_str());
     std::vector<toolkit::PictureName> pictures;
-    const toolkit::PictureName icon = toolkit::LargeIconPicture(module);
-    if (!icon.first.empty()) pictures.push_back(icon);
-    if (GetLayoutKind() == LAYOUT_FROM_RESOURCES) {
-        const toolkit::Bytes layout = toolkit::ResourceBytes(module, GetLayoutSource(), L"xml");
-        if (layout && layout.size <= CPaintManagerUI::kMaxLayoutBytes) {
-            const auto named = toolkit::PicturesNamedIn(layout.data, layout.size);
-            pictures.insert(pictures.end(), named.begin(), named.end());
-        }
+    if (m_layoutLoaded) {
+        pictures = m_PaintManager.GetPictures();
+        // Made at the size it takes in WM_CREATE: the same window, without a resize.
+        const SIZE layout = m_PaintManager.GetInitSize();
+        if (layout.cx > 0 && layout.cy > 0) *size = layout;
     }
-    toolkit::PictureStore::Instance().Prefetch(module, pictures);
+    toolkit::PrepareWindow(CPaintManagerUI::GetResourceDll(), pictures);
 }
 
 LRESULT WindowImplBase::OnCreate() {
-    HWND window = m_hWnd;
-    if (!m_PaintManager.LoadLayout(GetLayoutSource(), GetLayoutKind())) FailOnLayout();
+    toolkit::NativeWindow* window = GetNativeWindow();
+    if (!m_layoutLoaded) FailOnLayout();
+    if (!window) return -1;
     const SIZE size = m_PaintManager.GetInitSize();
-    if (size.cx > 0 && size.cy > 0) SDL_SetWindowSize(window->window, size.cx, size.cy);
-    int w = 0, h = 0;
-    SDL_GetWindowSize(window->window, &w, &h);
+    if (size.cx > 0 && size.cy > 0) window->SetClientSize(size);
+    const SIZE client = window->ClientSize();
 
-    window->render->SetFonts(m_PaintManager.GetFonts());
-    m_PaintManager.Init(window, window->render.get());
-    m_PaintManager.SetClientSize(w, h);
+    m_PaintManager.Init(window, window->Render());
+    m_PaintManager.SetClientSize(client.cx, client.cy);
     m_PaintManager.AddNotifier(this);
-    toolkit::AttachManager(window, &m_PaintManager);
+    window->AttachManager(&m_PaintManager);
 
     if (m_PaintManager.IsShadowShown()) {
         toolkit::ShadowStyle style;
         style.size = m_PaintManager.GetShadowSize();
         style.offset = m_PaintManager.GetShadowPosition();
         style.color = m_PaintManager.GetShadowColor() & 0xFFFFFF;
-        window->shadow = toolkit::Shadow::Create(window->window, style);
+        window->SetShadow(style);
     }
     InitWindow();
     return 0;
@@ -109,7 +95,7 @@ LRESULT WindowImplBase::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam
         case WM_CREATE:
             return OnCreate();
         case WM_CLOSE:
-            if (m_hWnd) DestroyWindow(m_hWnd);
+            if (m_hWnd) ::DestroyWindow(m_hWnd);
             return 0;
         case WM_DESTROY:
             result = OnDestroy(message, wParam, lParam, handled);

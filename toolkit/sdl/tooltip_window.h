@@ -1,0 +1,50 @@
+// The small popup a tooltip shows in: a borderless SDL tooltip window (override-redirect on
+// X11, so it takes no focus and no window manager frames it) with the text on a light
+// background, placed below the control it belongs to, or above it at the screen's bottom.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "UIRender.h"
+#include "sdl_render.h"
+
+namespace toolkit {
+
+class ToolTipWindow {
+public:
+    ToolTipWindow(HINSTANCE module, int scale);
+    ~ToolTipWindow();
+    ToolTipWindow(const ToolTipWindow&) = delete;
+    ToolTipWindow& operator=(const ToolTipWindow&) = delete;
+
+    // Shows `text` (lines split at '\n') in `font` of `fonts`, near `anchor`: a rectangle on
+    // the screen in device pixels.
+    void Show(const std::wstring& text, const std::vector<TFontInfo>& fonts, int font,
+              const SDL_Rect& anchor);
+    // Gone until the next Show.
+    void Close();
+    // Draws it again, for an expose.
+    void Paint();
+    bool IsShown() const;
+    bool Owns(Uint32 windowId) const;
+    const std::wstring& Text() const;
+    SDL_Window* Window() const;
+
+private:
+    HINSTANCE module_;
+    int scale_;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    std::unique_ptr<SdlRender> render_;
+    std::wstring text_;
+    std::vector<std::wstring> lines_;
+    int font_ = 0;
+    int lineHeight_ = 0;
+    SIZE size_{};  // layout units
+};
+
+}  // namespace toolkit
