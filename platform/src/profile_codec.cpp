@@ -52,8 +52,6 @@ void AppendUnit(unsigned unit, bool bigEndian, std::string* out) {
     *out += bigEndian ? low : high;
 }
 
-bool IsAsciiUpper(char c) { return c >= 'A' && c <= 'Z'; }
-
 }  // namespace
 
 ProfileCodec ProfileCodec::ForFile(const std::string& bytes) {
@@ -147,15 +145,12 @@ std::string ProfileCodec::ToNarrow(const std::string& working) const {
     return encoding_ == ProfileEncoding::kNarrow ? working : Utf8ToCp936Lossy(working);
 }
 
-bool ProfileCodec::SameName(const std::string& a, const std::string& b) const {
-    if (encoding_ == ProfileEncoding::kNarrow) return FoldNarrow(a) == FoldNarrow(b);
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = IsAsciiUpper(a[i]) ? static_cast<char>(a[i] - 'A' + 'a') : a[i];
-        char y = IsAsciiUpper(b[i]) ? static_cast<char>(b[i] - 'A' + 'a') : b[i];
-        if (x != y) return false;
-    }
-    return true;
+std::string ProfileCodec::Fold(const std::string& name) const {
+    if (encoding_ == ProfileEncoding::kNarrow) return FoldNarrow(name);
+    std::string folded = name;
+    for (char& c : folded)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return folded;
 }
 
 size_t ProfileCodec::Find(const std::string& working, char c, size_t from) const {

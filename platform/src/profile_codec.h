@@ -32,8 +32,8 @@ public:
     std::string FromNarrow(const std::string& narrow) const;
     std::string ToNarrow(const std::string& working) const;
 
-    // Section and key names compare with ASCII letters case-insensitive.
-    bool SameName(const std::string& a, const std::string& b) const;
+    // The form in which section and key names compare: ASCII letters case-insensitive.
+    std::string Fold(const std::string& name) const;
     // Offset of the first single-byte `c` in working text, npos if none: in narrow text the
     // second byte of a double-byte character may look like "]".
     size_t Find(const std::string& working, char c, size_t from = 0) const;

@@ -96,16 +96,18 @@ void ProfileText::ParseLine(const std::string& text, Line* line) const {
         line->kind = Kind::kSection;
         size_t close = codec_.Find(trimmed, ']');
         line->name = Trim(trimmed.substr(1, close == std::string::npos ? close : close - 1));
+        line->folded = codec_.Fold(line->name);
         return;
     }
     size_t equals = trimmed.find('=');
     if (equals == std::string::npos) return;
     line->kind = Kind::kKey;
     line->name = Trim(trimmed.substr(0, equals));
+    line->folded = codec_.Fold(line->name);
     line->value = Unquote(Trim(trimmed.substr(equals + 1)));
 }
 
-ProfileText::SectionRange ProfileText::FindSection(const std::string& name) const {
+ProfileText::SectionRange ProfileText::FindSection(const std::string& folded) const {
     SectionRange range;
     for (size_t i = 0; i < lines_.size(); ++i) {
         if (lines_[i].kind != Kind::kSection) continue;
@@ -113,7 +115,7 @@ ProfileText::SectionRange ProfileText::FindSection(const std::string& name) cons
             range.end = i;
             return range;
         }
-        if (codec_.SameName(lines_[i].name, name)) {
+        if (lines_[i].folded == folded) {
             range.found = true;
             range.header = i;
         }
@@ -137,7 +139,7 @@ DWORD ProfileText::Read(const char* section, const char* key, const char* fallba
             if (line.kind == Kind::kSection) names.push_back(codec_.ToNarrow(line.name));
         return CopyOutList(names, buffer, size);
     }
-    SectionRange range = FindSection(codec_.FromNarrow(section));
+    SectionRange range = FindSection(codec_.Fold(codec_.FromNarrow(section)));
     if (!key) {
         // A section without keys, or none at all, gives the default as it stands.
         std::vector<std::string> names;
@@ -146,10 +148,10 @@ DWORD ProfileText::Read(const char* section, const char* key, const char* fallba
         return CopyOutList(names, buffer, size);
     }
     if (range.found) {
-        const std::string wanted = codec_.FromNarrow(key);
+        const std::string wanted = codec_.Fold(codec_.FromNarrow(key));
         for (size_t i = range.header + 1; i < range.end; ++i) {
             const Line& line = lines_[i];
-            if (line.kind == Kind::kKey && codec_.SameName(line.name, wanted))
+            if (line.kind == Kind::kKey && line.folded == wanted)
                 return CopyOut(codec_.ToNarrow(line.value), buffer, size);
         }
     }
@@ -163,7 +165,7 @@ std::string ProfileText::Edited(const std::string& section, const char* key,
     for (const Line& line : lines_) lines.push_back({&line, std::string(), line.end});
     const std::string newline = !lines_.empty() && !lines_[0].end.empty() ? lines_[0].end : "\r\n";
     const std::string sectionName = codec_.FromNarrow(section);
-    const SectionRange range = FindSection(sectionName);
+    const SectionRange range = FindSection(codec_.Fold(sectionName));
 
     if (!key) {
         if (range.found) lines.erase(lines.begin() + range.header, lines.begin() + range.end);
@@ -176,13 +178,14 @@ std::string ProfileText::Edited(const std::string& section, const char* key,
         }
     } else {
         const std::string keyName = codec_.FromNarrow(key);
+        const std::string wanted = codec_.Fold(keyName);
         size_t keyLine = 0;
         bool found = false;
         size_t lastFilled = range.header;
         for (size_t i = range.header + 1; i < range.end; ++i) {
             const Line& line = lines_[i];
             if (!line.blank) lastFilled = i;
-            if (!found && line.kind == Kind::kKey && codec_.SameName(line.name, keyName)) {
+            if (!found && line.kind == Kind::kKey && line.folded == wanted) {
                 keyLine = i;
                 found = true;
             }
@@ -202,13 +205,21 @@ std::string ProfileText::Edited(const std::string& section, const char* key,
 }
 
 std::string ProfileText::Join(const std::vector<EditLine>& lines) const {
+    auto empty = [](const EditLine& line) {
+        return line.original ? line.original->rawSize == 0 : line.text.empty();
+    };
     std::string out = bytes_.substr(0, codec_.MarkSize());
-    for (const EditLine& line : lines) {
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const EditLine& line = lines[i];
         if (line.original)
             out.append(bytes_, line.original->rawBegin, line.original->rawSize);
         else
             out += codec_.Encode(line.text);
-        out += codec_.Encode(line.end);
+        // A lone CR that comes to stand before an empty LF line would make one CR LF of
+        // the two line ends and swallow that line; it becomes a CR LF itself.
+        const bool swallows = line.end == "\r" && i + 1 < lines.size() && empty(lines[i + 1]) &&
+                              lines[i + 1].end == "\n";
+        out += codec_.Encode(swallows ? "\r\n" : line.end);
     }
     out.append(bytes_, bytes_.size() - tail_, tail_);
     return out;

@@ -38,9 +38,10 @@ private:
         size_t rawBegin = 0, rawSize = 0;  // the line's bytes in the file, without its end
         std::string end;                   // "\r\n", "\n", "\r" or "" for a last line without
         Kind kind = Kind::kOther;
-        bool blank = true;  // nothing but blanks
-        std::string name;   // section or key name, trimmed, in working text
-        std::string value;  // a key's value, trimmed and unquoted, in working text
+        bool blank = true;   // nothing but blanks
+        std::string name;    // section or key name, trimmed, in working text
+        std::string folded;  // the name as it compares
+        std::string value;   // a key's value, trimmed and unquoted, in working text
     };
     // A line of an edit: an original one, one of them with a new line end, or new text.
     struct EditLine {
@@ -55,7 +56,7 @@ private:
 
     void Split();
     void ParseLine(const std::string& text, Line* line) const;
-    SectionRange FindSection(const std::string& name) const;
+    SectionRange FindSection(const std::string& folded) const;
     std::vector<std::string> KeyNames(const SectionRange& range) const;
     std::string Join(const std::vector<EditLine>& lines) const;
 

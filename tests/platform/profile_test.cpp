@@ -246,6 +246,15 @@ TEST_F(ProfileTest, EveryLineEndSeparatesLines) {
     EXPECT_EQ(Read("t", "a"), "1");
     ASSERT_TRUE(WritePrivateProfileStringA("t", "b", "2", kFile));
     EXPECT_EQ(Stored(), "[s]\n\rk=v\n\rk2=w\r\n\r\n[t]\ra=1\nb=2\n");
+
+    // A lone CR that an edit puts before an empty LF line becomes a CR LF, so that the empty
+    // line stays a line of its own (found by fuzzing).
+    Store("[s]\rk=1\n\nk2=2\r");
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "k", nullptr, kFile));
+    EXPECT_EQ(Stored(), "[s]\r\n\nk2=2\r");
+    Store("[s]\ra=1\n\n[t]\rb=2\r");
+    ASSERT_TRUE(WritePrivateProfileStringA("s", "k", "v", kFile));
+    EXPECT_EQ(Stored(), "[s]\ra=1\nk=v\r\n\n[t]\rb=2\r");
 }
 
 TEST_F(ProfileTest, RefusedWritesChangeNothing) {
