@@ -57,24 +57,7 @@ void AppendUnit(unsigned unit, bool bigEndian, std::string* out) {
 ProfileCodec ProfileCodec::ForFile(const std::string& bytes) {
     if (bytes.compare(0, 2, "\xFF\xFE") == 0) return ProfileCodec(ProfileEncoding::kUtf16Le);
     if (bytes.compare(0, 2, "\xFE\xFF") == 0) return ProfileCodec(ProfileEncoding::kUtf16Be);
-    if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) return ProfileCodec(ProfileEncoding::kUtf8);
     return ProfileCodec(ProfileEncoding::kNarrow);
-}
-
-size_t ProfileCodec::MarkSize() const {
-    switch (encoding_) {
-        case ProfileEncoding::kNarrow:
-            return 0;
-        case ProfileEncoding::kUtf8:
-            return 3;
-        default:
-            return 2;
-    }
-}
-
-size_t ProfileCodec::UnitSize() const {
-    bool utf16 = encoding_ == ProfileEncoding::kUtf16Le || encoding_ == ProfileEncoding::kUtf16Be;
-    return utf16 ? 2 : 1;
 }
 
 unsigned ProfileCodec::Unit(const std::string& bytes, size_t at) const {

@@ -1,16 +1,16 @@
-// The text of a profile file: the program's narrow code page (936), or Unicode marked by a
-// byte-order mark at the file's start (UTF-16 in either byte order, or UTF-8), which is
-// read and written in that form.
+// The text of a profile file: the program's narrow code page (936), or UTF-16 marked by a
+// byte-order mark at the file's start (FF FE, or FE FF for big-endian), which is read and
+// written in that form. A UTF-8 mark is not recognised, as on Windows: it is narrow text.
 //
 // Lines are parsed in a working form: the narrow text itself for a narrow file, UTF-8 for a
-// Unicode one. The narrow names and values of the callers are converted to and from it.
+// UTF-16 one. The narrow names and values of the callers are converted to and from it.
 #pragma once
 
 #include <string>
 
 namespace platform {
 
-enum class ProfileEncoding { kNarrow, kUtf8, kUtf16Le, kUtf16Be };
+enum class ProfileEncoding { kNarrow, kUtf16Le, kUtf16Be };
 
 class ProfileCodec {
 public:
@@ -19,8 +19,9 @@ public:
     explicit ProfileCodec(ProfileEncoding encoding) : encoding_(encoding) {}
 
     ProfileEncoding encoding() const { return encoding_; }
-    size_t MarkSize() const;  // bytes of the byte-order mark
-    size_t UnitSize() const;  // bytes of a code unit: 2 for UTF-16, else 1
+    // Bytes of the byte-order mark, and of a code unit.
+    size_t MarkSize() const { return Utf16() ? 2 : 0; }
+    size_t UnitSize() const { return Utf16() ? 2 : 1; }
     // The code unit at byte offset `at`, which leaves a whole unit in `bytes`.
     unsigned Unit(const std::string& bytes, size_t at) const;
 
@@ -39,6 +40,8 @@ public:
     size_t Find(const std::string& working, char c, size_t from = 0) const;
 
 private:
+    bool Utf16() const { return encoding_ != ProfileEncoding::kNarrow; }
+
     ProfileEncoding encoding_;
 };
 

@@ -1,9 +1,9 @@
 // libFuzzer target for profile files. The input is the file's bytes. Every input goes
 // through the in-memory core the Win32 calls wrap: the section list, the key lists of the
 // first sections and the values of their first keys, read into buffers of exactly their size
-// (small and large), then one write chosen by the input. One input in 16 also goes through the real calls on a
-// profile file in a temporary prefix (on tmpfs where there is one), whose answers and bytes
-// must be the core's.
+// (small and large), then one write chosen by the input. One input in 16 also goes through the real
+// calls on a profile file in a temporary prefix (on tmpfs where there is one), whose answers and
+// bytes must be the core's.
 //
 // Checked: nothing is read or written past a buffer (the sanitizers see it, and the count
 // and terminators are checked); a small buffer holds the start of what a large one holds; a
@@ -233,9 +233,7 @@ RawLines SplitRaw(const std::string& bytes) {
     const bool little = bytes.compare(0, 2, "\xFF\xFE") == 0;
     const bool big = bytes.compare(0, 2, "\xFE\xFF") == 0;
     const size_t unit = little || big ? 2 : 1;
-    raw.mark = little || big                              ? bytes.substr(0, 2)
-               : bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(0, 3)
-                                                          : "";
+    raw.mark = bytes.substr(0, unit == 2 ? 2 : 0);
     const size_t limit = bytes.size() - (bytes.size() - raw.mark.size()) % unit;
     raw.tail = bytes.substr(limit);
     auto at = [&](size_t i) -> unsigned {

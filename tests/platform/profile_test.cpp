@@ -22,27 +22,11 @@ namespace {
 
 const char kFile[] = "C:\\users\\Public\\rurez\\config";
 
-enum class Encoding { kUtf16Le, kUtf16Be, kUtf8 };
+enum class Encoding { kUtf16Le, kUtf16Be };
 
-// The bytes of a profile file in a Unicode encoding, with its byte-order mark.
+// The bytes of a UTF-16 profile file, with its byte-order mark.
 std::string Encode(Encoding encoding, const std::u16string& text) {
     std::string out;
-    if (encoding == Encoding::kUtf8) {
-        out = "\xEF\xBB\xBF";
-        for (char16_t c : text) {  // the texts here hold no surrogates
-            if (c < 0x80) {
-                out += static_cast<char>(c);
-            } else if (c < 0x800) {
-                out += static_cast<char>(0xC0 | (c >> 6));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            } else {
-                out += static_cast<char>(0xE0 | (c >> 12));
-                out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-                out += static_cast<char>(0x80 | (c & 0x3F));
-            }
-        }
-        return out;
-    }
     const bool big = encoding == Encoding::kUtf16Be;
     for (char16_t c : u"\xFEFF" + text) {
         out += static_cast<char>(big ? c >> 8 : c & 0xFF);
@@ -176,10 +160,10 @@ TEST_F(ProfileTest, WritesCreateWhatIsMissingAndKeepEveryOtherByte) {
     EXPECT_EQ(Read("config", "LastUpdate"), "-5");
 }
 
-// A file that starts with a byte-order mark is read and written in its Unicode form; an edit
+// A file that starts with a UTF-16 byte-order mark is read and written in UTF-16; an edit
 // keeps every other line as it stands.
 TEST_F(ProfileTest, UnicodeFilesAreReadAndWrittenInTheirEncoding) {
-    for (Encoding encoding : {Encoding::kUtf16Le, Encoding::kUtf16Be, Encoding::kUtf8}) {
+    for (Encoding encoding : {Encoding::kUtf16Le, Encoding::kUtf16Be}) {
         SCOPED_TRACE(static_cast<int>(encoding));
         Store(Encode(encoding, u"[s]\r\nk=v\r\n  k2 = \"q\" \r\nw=中\r\n[t]\r\na=1\r\n"));
         EXPECT_EQ(Read("s", "k"), "v");
@@ -217,10 +201,13 @@ TEST_F(ProfileTest, UnicodeFilesAreReadAndWrittenInTheirEncoding) {
         EXPECT_EQ(Stored(), Encode(encoding, u"[config]\r\nLastUpdate=7\r\n"));
     }
 
-    // UTF-16 without a mark is not recognised, as on Windows, and half a code unit at the end
-    // stays the last byte of the file.
+    // UTF-16 without a mark is not recognised, nor is a UTF-8 mark, as on Windows; half a
+    // code unit at the end stays the last byte of the file.
     Store(Encode(Encoding::kUtf16Le, u"[s]\r\nk=v\r\n").substr(2));
     EXPECT_EQ(Read("s", "k"), "dflt");
+    Store("\xEF\xBB\xBF[s]\r\nk=v\r\n[t]\r\na=\xD6\xD0\r\n");
+    EXPECT_EQ(Read("s", "k"), "dflt");
+    EXPECT_EQ(Read("t", "a"), "\xD6\xD0");
     Store(Encode(Encoding::kUtf16Le, u"[s]\r\nk=v") + "A");
     EXPECT_EQ(Read("s", "k"), "v");
     ASSERT_TRUE(WritePrivateProfileStringA("s", "k2", "w", kFile));
