@@ -141,10 +141,11 @@ DWORD ProfileText::Read(const char* section, const char* key, const char* fallba
     }
     SectionRange range = FindSection(codec_.Fold(codec_.FromNarrow(section)));
     if (!key) {
-        // A section without keys, or none at all, gives the default as it stands.
+        // A section without keys, or none at all, gives the default without one pair of
+        // enclosing quotes, its trailing spaces kept.
         std::vector<std::string> names;
         if (range.found) names = KeyNames(range);
-        if (names.empty()) return CopyOut(fallback ? fallback : "", buffer, size);
+        if (names.empty()) return CopyOut(Unquote(fallback ? fallback : ""), buffer, size);
         return CopyOutList(names, buffer, size);
     }
     if (range.found) {

@@ -94,8 +94,8 @@ TEST_F(ProfileTest, CopiesAtMostSizeMinusOneCharacters) {
     EXPECT_EQ(GetPrivateProfileStringA("config", "Key", "", nullptr, 4, kFile), 0u);
 }
 
-// What Windows gives back for a default: a missing key trims its trailing spaces (never its
-// first character) and one pair of enclosing quotes; a key list that is empty gives it whole.
+// What Windows gives back for a default: without one pair of enclosing quotes, and for a
+// missing key first without its trailing spaces (never its first character).
 TEST_F(ProfileTest, DefaultsComeBackAsWindowsGivesThem) {
     struct Case {
         const char* fallback;
@@ -115,9 +115,12 @@ TEST_F(ProfileTest, DefaultsComeBackAsWindowsGivesThem) {
     }
     EXPECT_EQ(Read("config", "Missing", "abcdef  ", 4), "abc");
 
-    // A key list of a missing section, or of one without keys, is the default as given.
+    // A key list of a missing section, or of one without keys, is the default with its
+    // trailing spaces but without enclosing quotes.
     EXPECT_EQ(Read("nosection", nullptr, "abc  "), "abc  ");
-    EXPECT_EQ(Read("empty", nullptr, "\"ab\""), "\"ab\"");
+    EXPECT_EQ(Read("empty", nullptr, "\"ab\""), "ab");
+    EXPECT_EQ(Read("nosection", nullptr, "'ab'"), "ab");
+    EXPECT_EQ(Read("nosection", nullptr, "\"ab\"  "), "\"ab\"  ");
     EXPECT_EQ(Read("empty", nullptr, nullptr), "");
     EXPECT_EQ(Read("nosection", nullptr, "abcdef", 4), "abc");
 }
