@@ -76,6 +76,13 @@ TEST_F(ProfileTest, LooksUpCaseInsensitivelyAndTrims) {
     for (const auto& c : cases) EXPECT_EQ(Read(c.section, c.key), c.expected) << c.key;
     EXPECT_EQ(Read("config", "Missing", nullptr), "");
 
+    // A double-byte character whose second byte is "]" belongs to the section's name.
+    Store("[\x81]]\r\nk=1\r\n[\xD6\xD0]\r\nk=2\r\n");
+    EXPECT_EQ(Read(nullptr, nullptr), std::string("\x81]\0\xD6\xD0\0", 6));
+    EXPECT_EQ(Read("\x81]", "k"), "1");
+    EXPECT_EQ(Read("\xD6\xD0", "k"), "2");
+    EXPECT_EQ(Read("\x81", "k"), "dflt");
+
     char none[8] = "x";
     EXPECT_EQ(GetPrivateProfileStringA("config", "k", "dflt", none, sizeof none,
                                        "C:\\users\\Public\\rurez\\absent"),
