@@ -10,6 +10,7 @@
 #include "Detection.h"
 #include "Helper.h"
 #include "RunChannel.h"
+#include "wine_prefix.h"
 
 #ifndef SITE_HOST
 #error "SITE_HOST must name the product site's host"
@@ -18,6 +19,14 @@
 namespace {
 
 constexpr int kLayoutResource = 133;
+
+// The folder the window works on, and under Wine also where that is on the host.
+std::wstring StatusCircleToolTip(const std::string& folder) {
+    std::wstring text = Cp936ToWide(folder);
+    const std::string onHost = DriveCHostPathOf(folder);
+    if (!onHost.empty()) text += L"\n" + toolkit::Utf8ToWide(onHost.c_str());
+    return text;
+}
 
 void OpenSitePage(const char* pathAndQuery) {
     const std::string address = std::string("http://") + SITE_HOST + pathAndQuery;
@@ -43,7 +52,7 @@ CMainDlg::~CMainDlg() {
 
 void CMainDlg::InitWindow() {
     CenterWindow();
-    m_PaintManager.SetToolTip(L"status-circle", Cp936ToWide(preferredFolder).c_str());
+    m_PaintManager.SetToolTip(L"status-circle", StatusCircleToolTip(preferredFolder).c_str());
     ShowStatus();
     ShowDaysSinceRepair();
     RememberProgressLabels();

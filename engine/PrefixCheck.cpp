@@ -12,3 +12,12 @@ RunStop CheckDriveC(const std::string& folder, std::string* prefixHostPath) {
     if (!DriveCPrefixIsMine()) return RUN_PREFIX_NOT_MINE;
     return RUN_ALL_ITEMS;
 }
+
+RunReport BeginRun(RunKind kind, const std::string& folder) {
+    RunReport report;
+    report.kind = kind;
+    report.folder = folder;
+    report.stop = CheckDriveC(folder, &report.prefixHostPath);
+    if (report.stop == RUN_ALL_ITEMS && folder.empty()) report.stop = RUN_FOLDER_UNUSABLE;
+    return report;
+}

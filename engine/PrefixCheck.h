@@ -1,4 +1,4 @@
-// Whether a run may touch a folder on drive C: at all.
+// Whether a run may touch a folder at all.
 #pragma once
 
 #include <string>
@@ -9,3 +9,8 @@
 // RUN_PREFIX_NOT_MINE when drive C:'s Wine prefix belongs to another user. A folder on any
 // other drive always may. Puts the prefix's host path (empty on Windows) in prefixHostPath.
 RunStop CheckDriveC(const std::string& folder, std::string* prefixHostPath);
+
+// The report of a run of `kind` about to start on `folder`, its stop set to why the run
+// can't touch anything (CheckDriveC's answer, or RUN_FOLDER_UNUSABLE for an empty name,
+// which the file calls would take as the root of the current drive), else RUN_ALL_ITEMS.
+RunReport BeginRun(RunKind kind, const std::string& folder);

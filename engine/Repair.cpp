@@ -51,16 +51,8 @@ RunReport CHelper::Repair(std::string folder, ProgressCallback progress) const {
 }
 
 RunReport CHelper::RepairWithOutcomes(std::string folder, ItemCallback onItem) const {
-    RunReport report;
-    report.kind = RUN_REPAIR;
-    report.folder = folder;
-    report.stop = CheckDriveC(folder, &report.prefixHostPath);
+    RunReport report = BeginRun(RUN_REPAIR, folder);
     if (report.stop != RUN_ALL_ITEMS) return report;
-    // The reader would take an empty folder as the root of the current drive.
-    if (folder.empty()) {
-        report.stop = RUN_FOLDER_UNUSABLE;
-        return report;
-    }
 
     const PayloadBytes payload = FindPayload(resourceModule);
     std::unique_ptr<ArchiveReader> reader =

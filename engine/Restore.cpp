@@ -25,15 +25,8 @@ RunReport CHelper::Restore(std::string folder, ProgressCallback progress) const 
 }
 
 RunReport CHelper::RestoreWithOutcomes(std::string folder, ItemCallback onItem) const {
-    RunReport report;
-    report.kind = RUN_RESTORE;
-    report.folder = folder;
-    report.stop = CheckDriveC(folder, &report.prefixHostPath);
+    RunReport report = BeginRun(RUN_RESTORE, folder);
     if (report.stop != RUN_ALL_ITEMS) return report;
-    if (folder.empty()) {
-        report.stop = RUN_FOLDER_UNUSABLE;
-        return report;
-    }
     if (!IsRealFolder(folder)) {
         report.stop = RUN_NO_FOLDER;
         return report;

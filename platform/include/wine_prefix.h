@@ -13,6 +13,7 @@
 
 inline bool DriveCPrefixIsMine() { return true; }
 inline std::string DriveCPrefixHostPath() { return std::string(); }
+inline std::string DriveCHostPathOf(const std::string&) { return std::string(); }
 
 #else
 
@@ -21,5 +22,8 @@ inline std::string DriveCPrefixHostPath() { return std::string(); }
 bool DriveCPrefixIsMine();
 // The prefix folder on the host ($WINEPREFIX, else ~/.wine), as drive C: is resolved now.
 std::string DriveCPrefixHostPath();
+// Where a path on drive C: lies on the host, in UTF-8, its existing folders matched as the
+// file calls match them; empty for a path that isn't on drive C:.
+std::string DriveCHostPathOf(const std::string& windowsPath);
 
 #endif

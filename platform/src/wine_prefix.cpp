@@ -11,6 +11,13 @@ std::string DriveCPrefixHostPath() {
     return driveC.substr(0, driveC.size() - suffix.size());
 }
 
+std::string DriveCHostPathOf(const std::string& windowsPath) {
+    if (windowsPath.size() < 2 || (windowsPath[0] != 'C' && windowsPath[0] != 'c') ||
+        windowsPath[1] != ':')
+        return std::string();
+    return platform::HostPathOf(windowsPath.c_str());
+}
+
 bool DriveCPrefixIsMine() {
     // Wine's own test: the prefix folder itself, followed if it is a link, against the real
     // user id.

@@ -60,6 +60,17 @@ TEST_F(MainDlgTest, DetectionPicksTheStatusPage) {
     }
 }
 
+// The status circle says which folder the window works on: its Windows path and, under
+// Wine, where that lies on the host.
+TEST_F(MainDlgTest, StatusCircleNamesTheFolder) {
+    InstallCodecs(12);
+    Open();
+    const std::wstring expected =
+        L"C:\\Users\\Public\\rurez\n" + toolkit::Utf8ToWide(CodecFolder().c_str());
+    EXPECT_EQ(Find(L"status-circle")->GetToolTip(), expected);
+    Close();
+}
+
 // Repair from "not found", restore from "repair finished", repair again from "restore
 // finished": every page of the cycle, the files on disk and the repair date.
 TEST_F(MainDlgTest, RepairRestoreRepairCycle) {
