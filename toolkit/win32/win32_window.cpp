@@ -167,6 +167,7 @@ void Win32Window::OnGone() {
     for (const auto& [key, timer] : timers_) ::KillTimer(gone, timer);
     timers_.clear();
     shadow_.reset();
+    toolTip_.reset();  // its window went with this one, which owned it
     SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
     --g_liveWindows;
     WindowOwner* owner = owner_;
