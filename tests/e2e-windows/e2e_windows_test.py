@@ -15,7 +15,7 @@ import subprocess
 import sys
 import time
 
-from PIL import Image
+from PIL import Image, ImageGrab
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import e2e_test as e2e  # noqa: E402
@@ -174,6 +174,17 @@ def main():
         xdotool("windowactivate", "--sync", s.window)
         xdotool("key", "alt+F4")
         check(s.wait_exit(20) == 0, "Alt+F4 did not end the program with exit code 0")
+
+        # 8. At 192 dpi the window is drawn at factor 2: twice the size, its places twice as
+        # far, so the close button is at twice its place.
+        prefix.set_dpi(192)
+        s = Session(args.exe, prefix, log)
+        check(s.size == (916, 716), "at 192 dpi the window is %dx%d, not 916x716" % s.size)
+        screen = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB")
+        x, y = s.origin
+        screen.crop((x, y, x + 916, y + 716)).save(os.path.join(out, "06-factor-2.png"))
+        s.click((CLOSE_BUTTON[0] * 2, CLOSE_BUTTON[1] * 2))
+        check(s.wait_exit(20) == 0, "closebtn at factor 2 did not end the program with 0")
     finally:
         log.close()
         prefix.close()
