@@ -31,7 +31,7 @@ struct ShadowStyle {
     int darkness = 150;      // opacity right at the window's edge, of 255
 };
 
-// What a window is made with. Places and sizes are in layout units.
+// What a window is made with: its size in layout units, its place in the screen's pixels.
 struct WindowParams {
     std::wstring title;
     std::wstring className;  // the system's window class (WM_CLASS on X11)

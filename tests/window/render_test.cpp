@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "display_scale.h"
 #include "font_lookup.h"
 #include "gif_frames.h"
 #include "picture_store.h"
@@ -299,6 +300,25 @@ TEST_F(RenderTest, BoldWithoutABoldFaceIsDrawnBold) {
         return sum;
     };
     EXPECT_GT(ink(true), ink(false) * 11 / 10);
+}
+
+TEST(DisplayScale, GdkScaleElseXftDpiRoundedDown) {
+    struct Case {
+        const char* gdkScale;
+        double xftDpi;
+        int scale;
+    };
+    const Case cases[] = {
+        {nullptr, 0, 1},   {nullptr, 96, 1},  {nullptr, 144, 1},  {nullptr, 192, 2},
+        {nullptr, 287, 2}, {nullptr, 288, 3}, {nullptr, 2000, 4}, {"2", 0, 2},
+        {"3", 96, 3},      {"1", 192, 1},     {"9", 0, 4},        {"0", 192, 2},
+        {"2x", 192, 2},    {"", 96, 1},       {"-2", 0, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toolkit::DisplayScaleFrom(c.gdkScale, c.xftDpi), c.scale)
+            << (c.gdkScale ? c.gdkScale : "unset") << ", " << c.xftDpi;
+    EXPECT_EQ(toolkit::ScaledPictureType(L"png", 1), L"png");
+    EXPECT_EQ(toolkit::ScaledPictureType(L"PNG", 3), L"PNG3X");
 }
 
 TEST_F(RenderTest, FontsComeFromFontconfigWithPixelSizes) {

@@ -9,10 +9,13 @@
 #include "font_lookup.h"
 #include "picture_store.h"
 #include "window_icon.h"
+#include "x11_window.h"
 
 namespace toolkit {
 
 void PrepareWindow(HINSTANCE module, const std::vector<PictureName>& pictures) {
+    // The decoding thread may ask the X server for the scale while SDL connects to it.
+    EnableX11Threads();
     WarmUpFontLookup();
     // The variants drawn for the desktop's scale, which the window's render will ask for,
     // worked out on the decoding thread: finding the scale may ask the X server.

@@ -96,6 +96,8 @@ void SendMoveResize(const X11& x11, long x, long y, long direction) {
 
 }  // namespace
 
+void EnableX11Threads() { XInitThreads(); }
+
 void SetX11WindowClass(SDL_Window* window, const std::string& className) {
     X11 x11;
     if (className.empty() || !GetX11(window, &x11)) return;

@@ -7,6 +7,9 @@
 
 namespace toolkit {
 
+// Lets Xlib be used from more than one thread; called before any thread uses it.
+void EnableX11Threads();
+
 // Sets WM_CLASS (instance and class) of a window not yet shown; nothing off X11.
 void SetX11WindowClass(SDL_Window* window, const std::string& className);
 
