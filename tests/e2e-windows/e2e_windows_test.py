@@ -15,7 +15,7 @@ import subprocess
 import sys
 import time
 
-from PIL import Image
+from PIL import Image, ImageGrab
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import e2e_test as e2e  # noqa: E402
@@ -28,6 +28,21 @@ from e2e_test import (AWAY, CLOSE_BUTTON, DAY_COUNT, ENTRIES,  # noqa: E402
 # A point of the caption band: the status page's left placeholder, which drags the window.
 CAPTION_POINT = (60, 150)
 DRAG_BY = (-120, -80)
+MIN_BUTTON = (428, 10)  # inside minbtn, clear of the sizing border
+
+
+def wait_for_state(session, state, timeout=10.0):
+    """Waits until the window manager's WM_STATE of the window is `state` (Normal, Iconic)."""
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        out = subprocess.run(["xprop", "-id", session.window, "WM_STATE"], capture_output=True,
+                             text=True).stdout
+        if "window state: " + state in out:
+            return True
+        time.sleep(0.1)
+    return False
+
+
 # Skipped (ctest's SKIP_RETURN_CODE) without Wine or the locale for code page 936.
 SKIP = 77
 # The Linux test's repairs that can't do their work, those that exist on Windows: there
@@ -193,7 +208,18 @@ def main():
         ok, d = matches(image, refs, "restart", WINDOW)
         check(ok, "after the drag the window does not show page 1 (difference %.2f)" % d)
 
-        # 6. Restore: the names go by, then done; the folder stays, empty.
+        # 6. minbtn minimises the window to its task bar button; activated again it comes
+        # back as it was.
+        s.click(MIN_BUTTON)
+        check(wait_for_state(s, "Iconic"), "minbtn did not minimise the window")
+        xdotool("windowactivate", "--sync", s.window)
+        check(wait_for_state(s, "Normal"), "the minimised window did not come back")
+        time.sleep(0.5)
+        s.locate()
+        ok, d = matches(s.shot(), refs, "restart", WINDOW)
+        check(ok, "after minimising the window does not show page 1 (difference %.2f)" % d)
+
+        # 7. Restore: the names go by, then done; the folder stays, empty.
         s.click(STATUS_BUTTON)
         seen, image = watch_run(s, refs, "restore", "restart", out, limit=40.0)
         image.save(os.path.join(out, "05-restored.png"))
@@ -210,10 +236,21 @@ def main():
               (os.listdir(folder) if os.path.isdir(folder) else "nothing (it is gone)"))
         check(last_update(prefix.path) == stamp, "a restore changed LastUpdate")
 
-        # 7. Alt+F4 ends the program with 0.
+        # 8. Alt+F4 ends the program with 0.
         xdotool("windowactivate", "--sync", s.window)
         xdotool("key", "alt+F4")
         check(s.wait_exit(20) == 0, "Alt+F4 did not end the program with exit code 0")
+
+        # 9. At 192 dpi the window is drawn at factor 2: twice the size, its places twice as
+        # far, so the close button is at twice its place.
+        prefix.set_dpi(192)
+        s = Session(args.exe, prefix, log)
+        check(s.size == (916, 716), "at 192 dpi the window is %dx%d, not 916x716" % s.size)
+        screen = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB")
+        x, y = s.origin
+        screen.crop((x, y, x + 916, y + 716)).save(os.path.join(out, "06-factor-2.png"))
+        s.click((CLOSE_BUTTON[0] * 2, CLOSE_BUTTON[1] * 2))
+        check(s.wait_exit(20) == 0, "closebtn at factor 2 did not end the program with 0")
     finally:
         log.close()
         prefix.close()

@@ -43,6 +43,12 @@ class Prefix:
         # One wine server for all the starts of the program.
         subprocess.run(["wineserver", "--persistent"], env=self.env, timeout=60)
 
+    def set_dpi(self, dpi):
+        """The desktop's DPI for the programs started from now on."""
+        subprocess.run(["wine", "reg", "add", r"HKCU\Control Panel\Desktop", "/v", "LogPixels",
+                        "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.env, check=True,
+                       timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
     def windows_path(self, path):
         return "Z:" + os.path.abspath(path).replace("/", "\\")
 

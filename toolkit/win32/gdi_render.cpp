@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwctype>
 
+#include "dib_section.h"
 #include "picture_cache.h"
 #include "wic_decode.h"
 
@@ -45,17 +46,8 @@ GdiRender::~GdiRender() {
 
 GdiRender::Bitmap GdiRender::MakeBitmap(int cx, int cy) {
     Bitmap made;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = cx;
-    info.bmiHeader.biHeight = -cy;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    made.bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    made.bitmap = MakeDibSection(cx, cy, &made.pixels);
     if (!made.bitmap) return Bitmap();
-    made.pixels = static_cast<uint32_t*>(bits);
     made.size = {cx, cy};
     return made;
 }

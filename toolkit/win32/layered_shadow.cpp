@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "dib_section.h"
+
 namespace toolkit {
 namespace {
 
@@ -48,17 +50,9 @@ Shadow::~Shadow() { DestroyWindow(window_); }
 bool Shadow::Paint(int width, int height, POINT at) {
     const int s = style_.size;
     const int cx = width + 2 * s, cy = height + 2 * s;
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = cx;
-    info.bmiHeader.biHeight = -cy;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    uint32_t* pixels = nullptr;
+    HBITMAP bitmap = MakeDibSection(cx, cy, &pixels);
     if (!bitmap) return false;
-    auto* pixels = static_cast<uint32_t*>(bits);
     const int r = (style_.color >> 16) & 0xFF, g = (style_.color >> 8) & 0xFF,
               b = style_.color & 0xFF;
     for (int y = 0; y < cy; ++y) {

@@ -69,7 +69,7 @@ Win32Window* Win32Window::Create(WindowOwner* owner, const WindowParams& params)
     g_creating = made;
     const int k = made->scale_;
     HWND window = CreateWindowExW(kExStyle, params.className.c_str(), params.title.c_str(), kStyle,
-                                  params.x * k, params.y * k, std::max(params.cx, 1) * k,
+                                  params.x, params.y, std::max(params.cx, 1) * k,
                                   std::max(params.cy, 1) * k, nullptr, nullptr, instance, nullptr);
     const bool sawMessage = g_creating != made;
     g_creating = nullptr;
@@ -167,6 +167,7 @@ void Win32Window::OnGone() {
     for (const auto& [key, timer] : timers_) ::KillTimer(gone, timer);
     timers_.clear();
     shadow_.reset();
+    toolTip_.reset();  // its window went with this one, which owned it
     SetWindowLongPtrW(gone, GWLP_USERDATA, 0);
     --g_liveWindows;
     WindowOwner* owner = owner_;
@@ -366,6 +367,14 @@ bool Win32Window::OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             ScreenToClient(window_, &pt);
             manager_->OnMouseMove(ToLayout(pt));
             return false;  // the system goes on with it
+        }
+        case WM_NCLBUTTONDOWN: {
+            // A press on the caption or the border is no click, but it ends the focus cue
+            // and a tooltip like any press; the system then moves or sizes the window.
+            POINT pt = ClientPoint(lParam);
+            ScreenToClient(window_, &pt);
+            manager_->OnLButtonDown(ToLayout(pt));
+            return false;
         }
         case WM_NCMOUSELEAVE:
             trackingCaptionLeave_ = false;
