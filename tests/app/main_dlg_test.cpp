@@ -65,8 +65,13 @@ TEST_F(MainDlgTest, DetectionPicksTheStatusPage) {
 TEST_F(MainDlgTest, StatusCircleNamesTheFolder) {
     InstallCodecs(12);
     Open();
+#ifdef _WIN32
+    // Drive C: is the system's own there: the folder has no other place to name.
+    const std::wstring expected = L"C:\\Users\\Public\\rurez";
+#else
     const std::wstring expected =
         L"C:\\Users\\Public\\rurez\n" + toolkit::Utf8ToWide(CodecFolder().c_str());
+#endif
     EXPECT_EQ(Find(L"status-circle")->GetToolTip(), expected);
     Close();
 }
