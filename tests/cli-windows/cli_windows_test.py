@@ -1,0 +1,205 @@
+#!/usr/bin/python3
+"""Sonvira.exe's commands under Wine, on drive C: of a throw-away prefix of their own (made
+afresh by tests/support/run-under-wine, no display): exit codes, lines, JSON, the files a
+repair and a restore leave, the repair time recorded, a failed repair, and --prefix, which
+Windows doesn't offer. The cases and names are the Linux command test's (tests/cli).
+
+    cli_windows_test.py --exe Sonvira.exe --prefix DIR --payload-files payload/files \
+        --version-file skin/version/version.txt
+"""
+
+import argparse
+import getpass
+import json
+import os
+import shutil
+import subprocess
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
+from cli_test import (DECODERS, EXIT_DONE, EXIT_FAILED, EXIT_INCOMPLETE,  # noqa: E402
+                      EXIT_NOT_FOUND, EXIT_USAGE, FOLDER, tree)
+
+ARGS = None
+RUN_UNDER_WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
+                              "run-under-wine")
+
+
+def drive_c(below):
+    return os.path.join(ARGS.prefix, "drive_c", below)
+
+
+CODECS = "users/Public/rurez"
+
+
+def settings_file():
+    # Wine names the user's folder after the login of the user running it.
+    return drive_c("users/%s/AppData/Local/sonvira/config" % getpass.getuser())
+
+
+def last_update():
+    try:
+        with open(settings_file(), encoding="latin-1") as f:
+            for line in f:
+                key, _, value = line.strip().partition("=")
+                if key.strip() == "LastUpdate":
+                    return int(value)
+    except (OSError, ValueError):
+        pass
+    return None
+
+
+class CommandTest(unittest.TestCase):
+    def setUp(self):
+        self.clean()
+        self.addCleanup(self.clean)
+
+    @staticmethod
+    def clean():
+        shutil.rmtree(drive_c(CODECS), ignore_errors=True)
+        shutil.rmtree(os.path.dirname(settings_file()), ignore_errors=True)
+
+    def run_exe(self, *args):
+        return subprocess.run([RUN_UNDER_WINE, ARGS.prefix, ARGS.exe, *args],
+                              capture_output=True, text=True, timeout=120)
+
+    def json_of(self, command):
+        result = self.run_exe(command, "--json")
+        return result.returncode, json.loads(result.stdout)
+
+    def install_payload(self):
+        shutil.copytree(ARGS.payload_files, drive_c(CODECS))
+
+
+class Status(CommandTest):
+    def test_not_found(self):
+        code, report = self.json_of("status")
+        self.assertEqual(code, EXIT_NOT_FOUND)
+        # No prefix to name on Windows: drive C: is the system's.
+        self.assertEqual(report, {
+            "prefix": None, "folder": FOLDER, "found": False, "complete": False,
+            "files": {name: "missing" for name in DECODERS}, "last_repair": None})
+        self.assertEqual(list(report["files"]), DECODERS)
+
+    def test_damaged_and_missing_files(self):
+        self.install_payload()
+        self.assertEqual(self.json_of("status")[0], EXIT_DONE)
+        codecs = drive_c(CODECS)
+        open(os.path.join(codecs, "Rpl/Codecs/cook.dll"), "wb").close()
+        sipr = os.path.join(codecs, "Rpl/Codecs/sipr.dll")
+        size = os.path.getsize(sipr)
+        with open(sipr, "wb") as f:
+            f.write(b"\x5a" * size)
+        ralf = os.path.join(codecs, "Rpl/Codecs/ralf.dll")
+        os.remove(ralf)
+        os.mkdir(ralf)
+        os.remove(os.path.join(codecs, "pncrt.dll"))
+
+        code, report = self.json_of("status")
+        self.assertEqual(code, EXIT_INCOMPLETE)
+        expected = {name: "ok" for name in DECODERS}
+        expected.update({"Rpl/Codecs/cook.dll": "damaged", "Rpl/Codecs/sipr.dll": "damaged",
+                         "Rpl/Codecs/ralf.dll": "damaged", "pncrt.dll": "missing"})
+        self.assertEqual(report["files"], expected)
+        lines = self.run_exe("status")
+        self.assertEqual(lines.returncode, EXIT_INCOMPLETE)
+        self.assertIn("damaged  Rpl/Codecs/cook.dll\n", lines.stdout)
+        self.assertIn("incomplete: " + FOLDER, lines.stdout)
+
+
+class Runs(CommandTest):
+    def test_repair_then_restore(self):
+        before = time.time()
+        result = self.run_exe("repair")
+        self.assertEqual(result.returncode, EXIT_DONE, result.stderr)
+        lines = result.stdout.splitlines()
+        self.assertEqual(len(lines), 15)  # 14 items and the end
+        self.assertEqual(lines[0].split(), ["written", "RevavirOdavIV.dll"])
+        self.assertIn("repaired " + FOLDER, lines[-1])
+        written = tree(drive_c(CODECS))
+        for name in DECODERS:
+            with open(os.path.join(ARGS.payload_files, name), "rb") as f:
+                self.assertEqual(written[name][1], f.read(), name)
+        self.assertEqual(sorted(written), sorted(DECODERS + ["Rpl", "Rpl/Codecs"]))
+        recorded = last_update()
+        self.assertIsNotNone(recorded)
+        self.assertLessEqual(int(before) - 1, recorded)
+        self.assertLessEqual(recorded, time.time() + 1)
+
+        code, report = self.json_of("status")
+        self.assertEqual(code, EXIT_DONE)
+        self.assertEqual(report["last_repair"],
+                         time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(recorded)))
+
+        code, report = self.json_of("restore")
+        self.assertEqual(code, EXIT_DONE)
+        self.assertTrue(report["ok"])
+        self.assertEqual(len(report["items"]), 14)
+        self.assertEqual(os.listdir(drive_c(CODECS)), [])
+        self.assertEqual(last_update(), recorded, "a restore records no repair")
+
+    def test_failed_repair_says_so_and_records_nothing(self):
+        os.makedirs(drive_c(CODECS))
+        with open(os.path.join(drive_c(CODECS), "Rpl"), "w") as f:
+            f.write("a file where a folder belongs")
+        code, report = self.json_of("repair")
+        self.assertEqual(code, EXIT_FAILED)
+        self.assertFalse(report["ok"])
+        self.assertTrue([i for i in report["items"] if i["result"] == "failed"])
+        self.assertIsNone(last_update())
+        result = self.run_exe("repair")
+        self.assertEqual(result.returncode, EXIT_FAILED)
+        self.assertRegex(result.stderr, r"^sonvira: repair failed: .*Rpl")
+
+    def test_restore_names_reach_the_output_as_utf8(self):
+        self.install_payload()
+        with open(os.path.join(drive_c(CODECS), "笔记.txt"), "w") as f:
+            f.write("mine")
+        code, report = self.json_of("restore")
+        self.assertEqual(code, EXIT_DONE)
+        self.assertIn({"name": ".\\笔记.txt", "result": "removed"}, report["items"])
+        self.assertEqual(os.listdir(drive_c(CODECS)), [])
+
+
+class Usage(CommandTest):
+    def test_usage_errors(self):
+        for args in [["bogus"], ["status", "--bogus"], ["status", "repair"],
+                     ["status", "--prefix", ARGS.prefix]]:
+            result = self.run_exe(*args)
+            self.assertEqual(result.returncode, EXIT_USAGE, args)
+            self.assertEqual(result.stdout, "", args)
+            self.assertTrue(result.stderr.startswith("sonvira: "), args)
+        self.assertIn("on Windows Sonvira works on drive C:",
+                      self.run_exe("status", "--prefix", "x").stderr)
+        self.assertFalse(os.path.exists(drive_c(CODECS)))
+
+    def test_help_and_version(self):
+        top = self.run_exe("--help")
+        self.assertEqual(top.returncode, EXIT_DONE)
+        for word in ["status", "repair", "restore", "--version"]:
+            self.assertIn(word, top.stdout)
+        self.assertNotIn("--prefix", top.stdout)
+        version = self.run_exe("--version")
+        self.assertEqual(version.returncode, EXIT_DONE)
+        with open(ARGS.version_file) as f:
+            expected = [line.split()[1] for line in f if line.startswith("FileVersion")][0]
+        self.assertEqual(version.stdout, "Sonvira %s\n" % expected)
+
+
+if __name__ == "__main__":
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--exe", required=True)
+    parser.add_argument("--prefix", required=True)
+    parser.add_argument("--payload-files", required=True)
+    parser.add_argument("--version-file", required=True)
+    ARGS, rest = parser.parse_known_args()
+    ARGS.exe = os.path.abspath(ARGS.exe)
+    ARGS.prefix = os.path.abspath(ARGS.prefix)
+    ARGS.payload_files = os.path.abspath(ARGS.payload_files)
+    # A fresh prefix for every run; run-under-wine makes it on first use.
+    shutil.rmtree(ARGS.prefix, ignore_errors=True)
+    shutil.rmtree(ARGS.prefix + ".home", ignore_errors=True)
+    subprocess.run([RUN_UNDER_WINE, ARGS.prefix, "cmd", "/c", "exit"], check=True, timeout=600)
+    unittest.main(argv=[sys.argv[0], *rest], verbosity=2)
