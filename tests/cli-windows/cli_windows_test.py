@@ -20,7 +20,7 @@ import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
 from cli_test import (DECODERS, EXIT_DONE, EXIT_FAILED, EXIT_INCOMPLETE,  # noqa: E402
-                      EXIT_NOT_FOUND, EXIT_USAGE, FOLDER, tree)
+                      EXIT_NOT_FOUND, EXIT_USAGE, FOLDER, check_repaired)
 
 ARGS = None
 RUN_UNDER_WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
@@ -118,20 +118,9 @@ class Runs(CommandTest):
         self.assertEqual(len(lines), 15)  # 14 items and the end
         self.assertEqual(lines[0].split(), ["written", "RevavirOdavIV.dll"])
         self.assertIn("repaired " + FOLDER, lines[-1])
-        written = tree(drive_c(CODECS))
-        for name in DECODERS:
-            with open(os.path.join(ARGS.payload_files, name), "rb") as f:
-                self.assertEqual(written[name][1], f.read(), name)
-        self.assertEqual(sorted(written), sorted(DECODERS + ["Rpl", "Rpl/Codecs"]))
         recorded = last_update()
-        self.assertIsNotNone(recorded)
-        self.assertLessEqual(int(before) - 1, recorded)
-        self.assertLessEqual(recorded, time.time() + 1)
-
-        code, report = self.json_of("status")
-        self.assertEqual(code, EXIT_DONE)
-        self.assertEqual(report["last_repair"],
-                         time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(recorded)))
+        check_repaired(self, drive_c(CODECS), ARGS.payload_files, before, recorded,
+                       self.json_of("status"))
 
         code, report = self.json_of("restore")
         self.assertEqual(code, EXIT_DONE)

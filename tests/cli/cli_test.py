@@ -44,6 +44,23 @@ def tree(folder):
     return out
 
 
+def check_repaired(test, codecs, payload_files, before, recorded, status):
+    """Every decoder as carried, the time of the repair (taken after `before`) recorded,
+    and `status`, the status command's (exit code, JSON), saying so."""
+    written = tree(codecs)
+    for name in DECODERS:
+        with open(os.path.join(payload_files, name), "rb") as f:
+            test.assertEqual(written[name][1], f.read(), name)
+    test.assertEqual(sorted(written), sorted(DECODERS + ["Rpl", "Rpl/Codecs"]))
+    test.assertIsNotNone(recorded)
+    test.assertLessEqual(int(before) - 1, recorded)
+    test.assertLessEqual(recorded, time.time() + 1)
+    code, report = status
+    test.assertEqual(code, EXIT_DONE)
+    test.assertEqual(report["last_repair"],
+                     time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(recorded)))
+
+
 class Prefix:
     """A folder laid out as a new Wine prefix is, as far as Sonvira looks."""
 
@@ -167,21 +184,9 @@ class Runs(CommandTest):
         self.assertIn("repaired " + FOLDER, lines[-1])
         self.assertEqual(result.stderr, "")
 
-        # Every decoder as carried, and the time of the repair recorded.
-        written = tree(self.prefix.codecs)
-        for name in DECODERS:
-            with open(os.path.join(ARGS.payload_files, name), "rb") as f:
-                self.assertEqual(written[name][1], f.read(), name)
-        self.assertEqual(sorted(written), sorted(DECODERS + ["Rpl", "Rpl/Codecs"]))
         recorded = self.prefix.last_update()
-        self.assertIsNotNone(recorded)
-        self.assertLessEqual(int(before) - 1, recorded)
-        self.assertLessEqual(recorded, time.time() + 1)
-
-        code, report = self.json_of("status")
-        self.assertEqual(code, EXIT_DONE)
-        self.assertEqual(report["last_repair"],
-                         time.strftime("%Y-%m-%dT%H:%M:%SZ", time.gmtime(recorded)))
+        check_repaired(self, self.prefix.codecs, ARGS.payload_files, before, recorded,
+                       self.json_of("status"))
 
         code, report = self.json_of("restore")
         self.assertEqual(code, EXIT_DONE)

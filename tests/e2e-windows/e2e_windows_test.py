@@ -21,9 +21,9 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 import e2e_test as e2e  # noqa: E402
 from wine_prefix import Prefix, missing_tools  # noqa: E402
 from e2e_test import (AWAY, CLOSE_BUTTON, DAY_COUNT, ENTRIES,  # noqa: E402
-                      FAILING_SETUPS, PROGRESS_ROW, REPAIR_PREFIX, RESTORE_NAMES, RESTORE_PREFIX,
-                      STATUS_AREA, STATUS_BUTTON, WINDOW, check, closest, codec_folder,
-                      codecs_on_disk, last_update, matches, set_up_failing, watch_run, xdotool)
+                      FAILING_SETUPS, REPAIR_PREFIX, RESTORE_NAMES, RESTORE_PREFIX, STATUS_AREA,
+                      STATUS_BUTTON, WINDOW, check, closest, codec_folder, codecs_on_disk,
+                      last_update, matches, set_up_failing, watch_run, xdotool)
 
 # A point of the caption band: the status page's left placeholder, which drags the window.
 CAPTION_POINT = (60, 150)
@@ -103,25 +103,8 @@ def render_references(render_exe, prefix, folder):
 def failing_runs(exe, prefix, refs, out, log):
     for key, what, page, _ in FAILING:
         set_up_failing(key, prefix.path)
-        s = Session(exe, prefix, log)
-        s.click(STATUS_BUTTON)
-        name = "fail-" + key
-        deadline = time.monotonic() + 30
-        ok_line = ok_page = False
-        while time.monotonic() < deadline and not (ok_line and ok_page):
-            image = s.shot()
-            ok_line, d_line = matches(image, refs, name, PROGRESS_ROW)
-            ok_page, d_page = matches(image, refs, name, STATUS_AREA)
-            time.sleep(0.1)
-        image.save(os.path.join(out, "00-%s.png" % name))
-        print("%s: line %.2f, page %.2f" % (what, d_line, d_page), flush=True)
-        check(ok_line, "%s: the label does not show its failure line (difference %.2f)" %
-              (what, d_line))
-        check(ok_page, "%s: the window is not on status page %d (difference %.2f)" %
-              (what, page, d_page))
-        check(last_update(prefix.path) is None, "%s: a failed repair recorded LastUpdate" % what)
-        s.click(CLOSE_BUTTON)
-        check(s.wait_exit(20) == 0, "%s: closebtn did not end the program with 0" % what)
+        e2e.failed_repair(Session(exe, prefix, log), refs, key, what, page, prefix.path,
+                          os.path.join(out, "00-fail-%s.png" % key))
         folder = codec_folder(prefix.path)
         if os.path.isdir(folder):
             shutil.rmtree(folder)

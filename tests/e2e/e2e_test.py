@@ -244,27 +244,34 @@ def failing_runs(args, refs, prefixes, out, log):
         set_up_failing(key, prefix)
         before = tree(prefix)
         env = session_env(prefix, prefixes["home"])
-        s = Session(args.exe, env, log)
-        s.click(STATUS_BUTTON)
-        name = "fail-" + key
-        deadline = time.monotonic() + 20
-        ok_line = ok_page = False
-        while time.monotonic() < deadline and not (ok_line and ok_page):
-            image = s.shot()
-            ok_line, d_line = matches(image, refs, name, PROGRESS_ROW)
-            ok_page, d_page = matches(image, refs, name, STATUS_AREA)
-            time.sleep(0.1)
-        image.save(os.path.join(out, "06-%s.png" % name))
-        print("%s: line %.2f, page %.2f" % (what, d_line, d_page), flush=True)
-        check(ok_line, "%s: the label does not show its failure line (difference %.2f)" %
-              (what, d_line))
-        check(ok_page, "%s: the window is not on status page %d (difference %.2f)" %
-              (what, page, d_page))
-        check(last_update(prefix) is None, "%s: a failed repair recorded LastUpdate" % what)
+        failed_repair(Session(args.exe, env, log), refs, key, what, page, prefix,
+                      os.path.join(out, "06-fail-%s.png" % key))
         if key == "not-mine":
             check(tree(prefix) == before, "%s: something was made in the prefix" % what)
-        s.click(CLOSE_BUTTON)
-        check(s.wait_exit(10) == 0, "%s: closebtn did not end the program with 0" % what)
+
+
+def failed_repair(s, refs, key, what, page, prefix, shot):
+    """Starts a repair in session `s` on a prefix set up to fail (FAILING_SETUPS' `key`): it
+    must end on status `page` with its failure line and record no repair; closebtn then
+    ends the program with 0. The last screenshot is saved as `shot`."""
+    s.click(STATUS_BUTTON)
+    name = "fail-" + key
+    deadline = time.monotonic() + 30
+    ok_line = ok_page = False
+    while time.monotonic() < deadline and not (ok_line and ok_page):
+        image = s.shot()
+        ok_line, d_line = matches(image, refs, name, PROGRESS_ROW)
+        ok_page, d_page = matches(image, refs, name, STATUS_AREA)
+        time.sleep(0.1)
+    image.save(shot)
+    print("%s: line %.2f, page %.2f" % (what, d_line, d_page), flush=True)
+    check(ok_line, "%s: the label does not show its failure line (difference %.2f)" %
+          (what, d_line))
+    check(ok_page, "%s: the window is not on status page %d (difference %.2f)" %
+          (what, page, d_page))
+    check(last_update(prefix) is None, "%s: a failed repair recorded LastUpdate" % what)
+    s.click(CLOSE_BUTTON)
+    check(s.wait_exit(20) == 0, "%s: closebtn did not end the program with 0" % what)
 
 
 def main():
