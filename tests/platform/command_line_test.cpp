@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
+#include "windows.h"  // before the shell's header, which needs its types
+
 #include "shellapi.h"
-#include "windows.h"
+#ifndef _WIN32
+#include "command_line.h"
+#endif
 
 namespace {
 
@@ -69,6 +72,7 @@ TEST(CommandLineToArgvW, RefusesANullCount) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
 
+#ifndef _WIN32  // the stand-in's own entry; Windows gets its command line from the system
 TEST(ProcessCommandLine, SplitsBackIntoMainsArguments) {
     std::vector<std::string> args = {"/opt/my tools/sonvira",
                                      "status",
@@ -92,5 +96,6 @@ TEST(ProcessCommandLine, SplitsBackIntoMainsArguments) {
         EXPECT_EQ(platform::WideToHost(split[i]), args[i]) << "argument " << i;
     EXPECT_EQ(std::wstring(GetCommandLineW()), L"\"/opt/my tools/sonvira\" " + rest);
 }
+#endif
 
 }  // namespace

@@ -141,7 +141,9 @@ TEST(ShellPathsTest, AppendCanonicalizesAndStaysInsideTheBuffer) {
     std::string full(250, 'a');
     GuardedPath path(full);
     EXPECT_FALSE(PathAppendA(path.text, "0123456789"));
+#ifndef _WIN32  // Windows promises only FALSE (Wine empties the buffer); ours keeps it
     EXPECT_EQ(std::string(path.text), full);
+#endif
     EXPECT_TRUE(path.GuardIntact());
 
     GuardedPath plain("C:\\a");
@@ -154,10 +156,14 @@ TEST(ShellPathsTest, AppendCanonicalizesAndStaysInsideTheBuffer) {
     GuardedPath dbcs("C:\\\x81\x5C");
     PathAddBackslashA(dbcs.text);
     EXPECT_STREQ(dbcs.text, "C:\\\x81\x5C\\");
+#ifndef _WIN32
+    // Windows returns NULL when the backslash doesn't fit a MAX_PATH buffer; Wine 8 appends
+    // it anyway and writes its terminator past the buffer, so this case holds for ours only.
     GuardedPath longest(std::string(259, 'a'));
     EXPECT_EQ(PathAddBackslashA(longest.text), nullptr);
     EXPECT_EQ(strlen(longest.text), 259u);
     EXPECT_TRUE(longest.GuardIntact());
+#endif
 }
 
 TEST(ShellPathsTest, FileExistsForFilesAndFolders) {
