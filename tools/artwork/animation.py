@@ -11,6 +11,7 @@ import math
 import cairo
 from PIL import Image
 
+import gif
 import glyphs
 import images
 from canvas import new_surface, scale, to_image
@@ -18,6 +19,8 @@ from canvas import new_surface, scale, to_image
 FRAMES = 142
 DELAY_MS = 30
 SIZE = 132
+# The palette index of the pixels outside the circle.
+TRANSPARENT = 255
 # The arc runs round the rim twice per loop: about 2.1 s a turn.
 TURNS = 2
 
@@ -96,10 +99,8 @@ def _write_gif(path, frames, cover):
     for rgb_frame in frames:
         p = rgb_frame.quantize(palette=palette_image, dither=Image.Dither.NONE)
         p.paste(255, mask=outside)
-        p.info["transparency"] = 255
-        indexed.append(p)
-    indexed[0].save(path, save_all=True, append_images=indexed[1:], duration=DELAY_MS,
-                    loop=0, transparency=255, disposal=2, optimize=False)
+        indexed.append(Image.frombytes("L", p.size, p.tobytes()))  # the indices themselves
+    gif.write(path, indexed, palette, transparent=TRANSPARENT, delay_ms=DELAY_MS)
 
 
 def _animation(path, scheme, symbol, text, behind):
