@@ -85,7 +85,7 @@ def _circle_cover():
 
 def _write_gif(path, frames, cover):
     """Writes the RGB frames; their pixels outside cover become transparent."""
-    # One palette for all frames (index 255 is transparency), so colours don't shimmer.
+    # One palette for all frames (its last index is transparency), so colours don't shimmer.
     side = frames[0].width
     sample = Image.new("RGB", (side * 4, side))
     for i, k in enumerate((0, FRAMES // 4, FRAMES // 2, 3 * FRAMES // 4)):
@@ -98,7 +98,7 @@ def _write_gif(path, frames, cover):
     indexed = []
     for rgb_frame in frames:
         p = rgb_frame.quantize(palette=palette_image, dither=Image.Dither.NONE)
-        p.paste(255, mask=outside)
+        p.paste(TRANSPARENT, mask=outside)
         indexed.append(Image.frombytes("L", p.size, p.tobytes()))  # the indices themselves
     gif.write(path, indexed, palette, transparent=TRANSPARENT, delay_ms=DELAY_MS)
 
