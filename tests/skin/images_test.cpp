@@ -153,8 +153,9 @@ TEST(SkinImages, NumbersOutsideTheTableAreAbsent) {
 
 class SkinAnimation : public testing::TestWithParam<int> {};
 
-// 142 frames of 30 ms each, looping for ever; every frame replaces the whole picture and is
-// cleared back to transparency, so the rim outside the circle stays see-through throughout.
+// 142 frames of 30 ms each, looping for ever. The first frame is whole; each later one is
+// the part that changed, kept over the frame before (disposal 1), inside the picture. The
+// rim outside the circle stays see-through throughout.
 TEST_P(SkinAnimation, LoopsOver142FramesOf30ms) {
     const ResourceBytes bytes = LoadOwnResource(kPng, GetParam());
     ASSERT_TRUE(bytes.found());
@@ -168,8 +169,13 @@ TEST_P(SkinAnimation, LoopsOver142FramesOf30ms) {
         const GifFrame& f = gif.frames[i];
         EXPECT_EQ(f.delayCentiseconds, 3) << "frame " << i;
         EXPECT_TRUE(f.transparent) << "frame " << i;
-        EXPECT_EQ(f.disposal, 2) << "frame " << i;
+        EXPECT_EQ(f.disposal, 1) << "frame " << i;
+        EXPECT_TRUE(f.left >= 0 && f.top >= 0 && f.width > 0 && f.height > 0 &&
+                    f.left + f.width <= 132 && f.top + f.height <= 132)
+            << "frame " << i;
     }
+    EXPECT_TRUE(gif.frames[0].left == 0 && gif.frames[0].top == 0 &&
+                gif.frames[0].width == 132 && gif.frames[0].height == 132);
 
     IMG_Animation* anim = IMG_LoadAnimation_RW(SDL_RWFromConstMem(bytes.data, int(bytes.size)), 1);
     ASSERT_NE(anim, nullptr) << IMG_GetError();

@@ -13,6 +13,7 @@
 #include "display_scale.h"
 #include "font_lookup.h"
 #include "gif_frames.h"
+#include "gif_player.h"
 #include "picture_store.h"
 #include "resource_module.h"
 #include "sdl_render.h"
@@ -359,9 +360,51 @@ TEST(GifFrames, DelaysAsTheFileGivesThem) {
     EXPECT_TRUE(toolkit::ReadGifFrameDelays(gif.data(), 5).empty());
 }
 
+// A 2 × 1 GIF in black and white: the first frame whole, then single pixels over it.
+std::vector<unsigned char> PatchedGif() {
+    std::vector<unsigned char> gif = {'G',  'I', 'F', '8', '9', 'a', 2,   0,   1,  0,
+                                      0x80, 0,   0,   0,   0,   0,   255, 255, 255};
+    auto frame = [&gif](int disposal, bool transparent, int left, int width,
+                        std::vector<unsigned char> data) {
+        const unsigned char head[] = {0x21, 0xF9,
+                                      4,    static_cast<unsigned char>(disposal << 2 | transparent),
+                                      3,    0,
+                                      1,    0,
+                                      0x2C, static_cast<unsigned char>(left),
+                                      0,    0,
+                                      0,    static_cast<unsigned char>(width),
+                                      0,    1,
+                                      0,    0,
+                                      2};
+        gif.insert(gif.end(), std::begin(head), std::end(head));
+        gif.insert(gif.end(), data.begin(), data.end());
+    };
+    frame(1, false, 0, 2, {2, 0x44, 0x0A, 0});  // black, white; kept
+    frame(2, false, 0, 1, {2, 0x4C, 0x01, 0});  // white over the black pixel; then cleared
+    frame(1, true, 1, 1, {2, 0x4C, 0x01, 0});   // a transparent pixel: the white one stays
+    gif.push_back(0x3B);
+    return gif;
+}
+
+TEST(GifFrames, EachFrameDrawnOverWhatTheOneBeforeLeft) {
+    const auto gif = PatchedGif();
+    toolkit::GifPlayer player(gif.data(), gif.size());
+    ASSERT_EQ(player.FrameCount(), 3);
+    auto pixels = [&player](int frame) {
+        SDL_Surface* s = player.Frame(frame);
+        const Uint32* p = s ? static_cast<const Uint32*>(s->pixels) : nullptr;
+        return p ? std::vector<Uint32>{p[0], p[1]} : std::vector<Uint32>{};
+    };
+    EXPECT_EQ(pixels(0), (std::vector<Uint32>{0xFF000000, 0xFFFFFFFF}));
+    EXPECT_EQ(pixels(1), (std::vector<Uint32>{0xFFFFFFFF, 0xFFFFFFFF}));
+    EXPECT_EQ(pixels(2), (std::vector<Uint32>{0x00000000, 0xFFFFFFFF}));
+    // Back to the start, as when the animation loops.
+    EXPECT_EQ(pixels(0), (std::vector<Uint32>{0xFF000000, 0xFFFFFFFF}));
+    EXPECT_EQ(player.Frame(3), nullptr);
+}
+
 TEST(GifFrames, AnimationFromResources) {
-    // Resources live as long as the process, as an executable's do: frames are decoded
-    // on a thread of their own that may outlast the render.
+    // Resources live as long as the process, as an executable's do.
     static const auto& gif = *new std::vector<unsigned char>(ThreeFrameGif());
     ResourceEntry entry{L"PNG", 0, 7, 2052, gif.data(), gif.data() + gif.size()};
     ResourceModule module{&entry, 1};

@@ -1,11 +1,16 @@
 // The real window on SDL's off-screen driver: the layout from the executable's resources,
 // drawn through the software renderer and read back from the window's surface; input and
 // posted messages go through the same queue as on screen.
+#include <SDL_image.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <thread>
 
+#include "gif_player.h"
+#include "resource_bytes.h"
 #include "test_window.h"
 #include "tooltip_window.h"
 
@@ -105,8 +110,7 @@ TEST_F(WindowTest, AnimationPageShowsAndAdvancesItsFrames) {
     EXPECT_LT(changed.left, changed.right);  // the animation replaced the button
     EXPECT_GE(changed.left, area.left);
     EXPECT_LE(changed.right, area.right);
-    // Frames of 30 ms: after a little while another one shows. The frames are decoded on
-    // another thread first, which a loaded machine may take a while over.
+    // Frames of 30 ms: after a little while another one shows, later on a loaded machine.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     do {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -323,6 +327,43 @@ TEST_F(WindowTest, MessageLoopWithoutAWindowReturns) {
     Pump();
     CPaintManagerUI::MessageLoop();  // would hang if it waited
     SUCCEED();
+}
+
+// The animations the window carries, at every scale, play frame for frame as the image
+// decoder composes them on its own, round twice as the window loops them.
+TEST(WindowAnimations, PlayAsTheImageDecoderComposesThem) {
+    for (const wchar_t* type : {L"PNG", L"PNG2X", L"PNG3X"}) {
+        for (int number : {142, 148}) {
+            SCOPED_TRACE(std::to_string(number) + " " + toolkit::WideToUtf8(type));
+            const toolkit::Bytes gif =
+                toolkit::ResourceBytes(GetModuleHandleW(nullptr), number, type);
+            ASSERT_TRUE(gif);
+            IMG_Animation* decoded =
+                IMG_LoadAnimation_RW(SDL_RWFromConstMem(gif.data, int(gif.size)), 1);
+            ASSERT_NE(decoded, nullptr) << IMG_GetError();
+            toolkit::GifPlayer player(gif.data, gif.size);
+            ASSERT_EQ(player.FrameCount(), decoded->count);
+            int differing = 0;
+            for (int round = 0; round < 2; ++round) {
+                for (int i = 0; i < decoded->count; ++i) {
+                    SDL_Surface* expected =
+                        SDL_ConvertSurfaceFormat(decoded->frames[i], SDL_PIXELFORMAT_ARGB8888, 0);
+                    const SDL_Surface* shown = player.Frame(i);
+                    bool same =
+                        expected && shown && shown->w == expected->w && shown->h == expected->h;
+                    for (int y = 0; same && y < shown->h; ++y)
+                        same = std::memcmp(
+                                   static_cast<const char*>(shown->pixels) + y * shown->pitch,
+                                   static_cast<const char*>(expected->pixels) + y * expected->pitch,
+                                   size_t(shown->w) * 4) == 0;
+                    differing += !same;
+                    SDL_FreeSurface(expected);
+                }
+            }
+            EXPECT_EQ(differing, 0);
+            IMG_FreeAnimation(decoded);
+        }
+    }
 }
 
 TEST(WindowLayoutFailure, ShowsTheErrorAndExitsWithOne) {

@@ -1,34 +1,18 @@
 #include "sdl_render.h"
 
 #include <algorithm>
-#include <mutex>
-#include <thread>
 #include <cwctype>
 
 #include "display_scale.h"
 #include "font_lookup.h"
 #include "gif_frames.h"
+#include "gif_player.h"
 #include "mapped_file.h"
 #include "picture_store.h"
 #include "resource_bytes.h"
 #include "UIValues.h"
 
 namespace toolkit {
-
-// An animation's frames being decoded on their own thread. Whoever comes last frees them:
-// the render when it takes them, or the decoder when the render has gone meanwhile (a
-// window closed early doesn't wait for a decode).
-struct FrameDecode {
-    std::mutex mutex;
-    IMG_Animation* frames = nullptr;  // guarded by mutex
-    bool done = false;                // guarded by mutex
-    bool abandoned = false;           // guarded by mutex
-
-    static void Run(std::shared_ptr<FrameDecode> job, const unsigned char* data, size_t size);
-    // True once the decoder has finished; `frames` is then the caller's (maybe null).
-    bool Take(IMG_Animation** frames);
-    void Abandon();
-};
 
 namespace {
 
@@ -70,9 +54,6 @@ SdlRender::~SdlRender() {
     }
     for (auto& [key, animation] : animations_) {
         if (animation.texture) SDL_DestroyTexture(animation.texture);
-        if (animation.decoding) animation.decoding->Abandon();
-        if (animation.frames) IMG_FreeAnimation(animation.frames);
-        if (animation.first) SDL_FreeSurface(animation.first);
     }
     for (auto& [key, face] : faces_)
         if (face.font) TTF_CloseFont(face.font);
@@ -288,9 +269,8 @@ SdlRender::Animation& SdlRender::FindAnimation(const std::wstring& res,
     auto it = animations_.find(key);
     if (it != animations_.end()) return it->second;
     // Frame count and delays come from the file's own blocks (the decoder would turn a
-    // delay of one hundredth into 100 ms). Decoding the frames, tens of milliseconds and
-    // megabytes each time, waits until the animation is first drawn: a window starts
-    // without paying for animations it may never show.
+    // delay of one hundredth into 100 ms). Frames are decoded one at a time as they are
+    // shown: a window doesn't pay for animations it never shows, nor hold their frames.
     Animation animation;
     const PictureName variant = ScaledPicture(module_, {res, restype}, scale_, &animation.factor);
     if (Bytes bytes = ResourceBytes(module_, variant.first, variant.second)) {
@@ -301,57 +281,12 @@ SdlRender::Animation& SdlRender::FindAnimation(const std::wstring& res,
     return animations_.emplace(key, std::move(animation)).first->second;
 }
 
-void FrameDecode::Run(std::shared_ptr<FrameDecode> job, const unsigned char* data, size_t size) {
-    SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
-    IMG_Animation* frames = rw ? IMG_LoadAnimation_RW(rw, 1) : nullptr;
-    if (frames)
-        for (int i = 0; i < frames->count; ++i) frames->frames[i] = ToArgb(frames->frames[i]);
-    std::lock_guard<std::mutex> lock(job->mutex);
-    if (job->abandoned) {
-        if (frames) IMG_FreeAnimation(frames);
-        return;
-    }
-    job->frames = frames;
-    job->done = true;
-}
-
-bool FrameDecode::Take(IMG_Animation** out) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (!done) return false;
-    *out = frames;
-    frames = nullptr;
-    return true;
-}
-
-void FrameDecode::Abandon() {
-    std::lock_guard<std::mutex> lock(mutex);
-    abandoned = true;
-    if (frames) IMG_FreeAnimation(frames);
-    frames = nullptr;
-}
-
 SDL_Surface* SdlRender::FrameSurface(Animation& animation, int frame) {
     if (animation.delays.empty()) return nullptr;
-    if (!animation.started) {
-        animation.started = true;
-        SDL_RWops* rw = SDL_RWFromConstMem(animation.data, static_cast<int>(animation.size));
-        animation.first = ToArgb(rw ? IMG_Load_RW(rw, 1) : nullptr);
-        IMG_Init(IMG_INIT_PNG);  // set up before the decoding thread can race to it
-        animation.decoding = std::make_shared<FrameDecode>();
-        std::thread(FrameDecode::Run, animation.decoding, animation.data, animation.size).detach();
-    }
-    if (animation.decoding && animation.decoding->Take(&animation.frames)) {
-        animation.decoding.reset();
-        if (animation.first) {
-            SDL_FreeSurface(animation.first);
-            animation.first = nullptr;
-            animation.uploaded = nullptr;
-        }
-    }
-    if (animation.frames)
-        // Frames the decoder couldn't make (a file cut short) are not drawn.
-        return frame < animation.frames->count ? animation.frames->frames[frame] : nullptr;
-    return animation.decoding ? animation.first : nullptr;
+    if (!animation.player)
+        animation.player = std::make_unique<GifPlayer>(animation.data, animation.size);
+    // Frames the decoder couldn't make (a file cut short) are not drawn.
+    return animation.player->Frame(frame);
 }
 
 int SdlRender::GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) {
@@ -372,8 +307,7 @@ void SdlRender::DrawAnimationFrame(const std::wstring& res, const std::wstring& 
     SDL_Surface* surface = FrameSurface(animation, frame);
     if (!surface) return;
     if (!animation.texture) {
-        // One texture per animation, refilled when the frame changes: the frames stay
-        // decoded once, in the decoder's surfaces.
+        // One texture per animation, refilled when the frame changes.
         animation.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
                                               SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
         if (!animation.texture) return;
@@ -382,9 +316,9 @@ void SdlRender::DrawAnimationFrame(const std::wstring& res, const std::wstring& 
     int w = 0, h = 0;
     SDL_QueryTexture(animation.texture, nullptr, nullptr, &w, &h);
     if (surface->w != w || surface->h != h) return;
-    if (animation.uploaded != surface) {
+    if (animation.uploaded != frame) {
         SDL_UpdateTexture(animation.texture, nullptr, surface->pixels, surface->pitch);
-        animation.uploaded = surface;
+        animation.uploaded = frame;
     }
     if (!SetClip(clip)) return;
     const SDL_Rect dst = Device(dest);

@@ -1,8 +1,9 @@
 // IRender over an SDL software renderer: the same code draws into a window's surface and,
-// for tests, into an off-screen surface. Pictures and animations are decoded once, from the
-// module's resources, and kept for the renderer's life. At a scale factor above 1 places
-// stay in layout units and every one is multiplied out here: text is set at factor × its
-// size and pictures come from the resources drawn for the factor (display_scale.h).
+// for tests, into an off-screen surface. Pictures are decoded once, from the module's
+// resources, and kept for the renderer's life; animations a frame at a time as they are
+// shown. At a scale factor above 1 places stay in layout units and every one is multiplied
+// out here: text is set at factor × its size and pictures come from the resources drawn
+// for the factor (display_scale.h).
 #pragma once
 
 #include <SDL.h>
@@ -17,13 +18,11 @@
 #include <vector>
 
 #include "UIRender.h"
+#include "gif_player.h"
 
 namespace toolkit {
 
-struct FrameDecode;
-
-// The module's resources must stay in memory for the life of the process (they are part
-// of the executable): decoding threads may still read them after the render is gone.
+// The module's resources must stay in memory for as long as the render draws from them.
 class SdlRender : public IRender {
 public:
     SdlRender(SDL_Renderer* renderer, HINSTANCE module, int scale = 1);
@@ -63,17 +62,11 @@ private:
     struct Animation {
         const unsigned char* data = nullptr;  // the GIF in the module
         size_t size = 0;
-        int factor = 1;           // the scale it was drawn for
-        std::vector<int> delays;  // milliseconds; empty: missing or not a GIF
-        // Decoding all frames takes tens of milliseconds, so it runs on another thread
-        // from the first draw on; until it is done the first frame, decoded on its own,
-        // stands in for every frame.
-        SDL_Surface* first = nullptr;
-        std::shared_ptr<struct FrameDecode> decoding;
-        IMG_Animation* frames = nullptr;
-        bool started = false;
-        SDL_Texture* texture = nullptr;  // holds the frame last drawn
-        const SDL_Surface* uploaded = nullptr;
+        int factor = 1;                     // the scale it was drawn for
+        std::vector<int> delays;            // milliseconds; empty: missing or not a GIF
+        std::unique_ptr<GifPlayer> player;  // from the first draw on
+        SDL_Texture* texture = nullptr;     // holds the frame last drawn
+        int uploaded = -1;                  // the frame the texture holds
     };
     // One open face for every size of a font file (a face of this font costs the better
     // part of a megabyte): it is set to the size wanted before each use.
@@ -92,8 +85,7 @@ private:
 
     Picture& FindPicture(const std::wstring& res, const std::wstring& restype);
     Animation& FindAnimation(const std::wstring& res, const std::wstring& restype);
-    // The picture to show for `frame`: the decoded frame, or the first frame while the
-    // rest are still being decoded; null when there is none.
+    // The picture to show for `frame`; null when there is none.
     SDL_Surface* FrameSurface(Animation& animation, int frame);
     // The font at `size` layout pixels high (0: its own size), opened at the device size.
     TTF_Font* OpenFont(int index, int size = 0);

@@ -11,6 +11,7 @@ import math
 import cairo
 from PIL import Image
 
+import gif
 import glyphs
 import images
 from canvas import new_surface, scale, to_image
@@ -18,6 +19,8 @@ from canvas import new_surface, scale, to_image
 FRAMES = 142
 DELAY_MS = 30
 SIZE = 132
+# The palette index of the pixels outside the circle.
+TRANSPARENT = 255
 # The arc runs round the rim twice per loop: about 2.1 s a turn.
 TURNS = 2
 
@@ -82,7 +85,7 @@ def _circle_cover():
 
 def _write_gif(path, frames, cover):
     """Writes the RGB frames; their pixels outside cover become transparent."""
-    # One palette for all frames (index 255 is transparency), so colours don't shimmer.
+    # One palette for all frames (its last index is transparency), so colours don't shimmer.
     side = frames[0].width
     sample = Image.new("RGB", (side * 4, side))
     for i, k in enumerate((0, FRAMES // 4, FRAMES // 2, 3 * FRAMES // 4)):
@@ -95,11 +98,9 @@ def _write_gif(path, frames, cover):
     indexed = []
     for rgb_frame in frames:
         p = rgb_frame.quantize(palette=palette_image, dither=Image.Dither.NONE)
-        p.paste(255, mask=outside)
-        p.info["transparency"] = 255
-        indexed.append(p)
-    indexed[0].save(path, save_all=True, append_images=indexed[1:], duration=DELAY_MS,
-                    loop=0, transparency=255, disposal=2, optimize=False)
+        p.paste(TRANSPARENT, mask=outside)
+        indexed.append(Image.frombytes("L", p.size, p.tobytes()))  # the indices themselves
+    gif.write(path, indexed, palette, transparent=TRANSPARENT, delay_ms=DELAY_MS)
 
 
 def _animation(path, scheme, symbol, text, behind):
