@@ -7,7 +7,6 @@
 #include "font_lookup.h"
 #include "gif_frames.h"
 #include "gif_player.h"
-#include "mapped_file.h"
 #include "picture_store.h"
 #include "resource_bytes.h"
 #include "UIValues.h"
