@@ -7,7 +7,6 @@
 #include "font_lookup.h"
 #include "gif_frames.h"
 #include "gif_player.h"
-#include "mapped_file.h"
 #include "picture_store.h"
 #include "resource_bytes.h"
 #include "UIValues.h"
@@ -112,13 +111,10 @@ TTF_Font* SdlRender::OpenFont(int index, int size) {
         Face& face = faces_[{file.path, file.index, embolden}];
         if (!face.font) {
             // The layout's size is the character height in pixels: at 72 dpi a point is a
-            // pixel. From memory: FreeType then reads glyphs without a seek and a read each.
-            if (Bytes data = MappedFile(file.path)) {
-                SDL_RWops* rw = SDL_RWFromConstMem(data.data, static_cast<int>(data.size));
-                if (rw) face.font = TTF_OpenFontIndexRW(rw, 1, pixels, file.index);
-            } else {
-                face.font = TTF_OpenFontIndex(file.path.c_str(), pixels, file.index);
-            }
+            // pixel. Read through the file rather than mapped: the kernel maps the pages
+            // around each one touched, which made most of the 5 MB face count as the
+            // process's memory for the few dozen glyphs a window draws.
+            face.font = TTF_OpenFontIndex(file.path.c_str(), pixels, file.index);
             if (!face.font) return nullptr;
             face.pixels = pixels;
             if (embolden) TTF_SetFontStyle(face.font, TTF_STYLE_BOLD);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "resource_bytes.h"
+#include "x11_window.h"
 
 namespace toolkit {
 namespace {
@@ -45,9 +46,10 @@ void SetWindowIconFromModule(SDL_Window* window, HINSTANCE module) {
     const PictureName name = LargeIconPicture(module);
     if (name.first.empty()) return;
     // Only the PNG-stored large image decodes; the others are bare bitmaps.
-    // The window system keeps a copy of its own.
+    // The window system keeps a copy of its own; on X11 it is written there directly,
+    // without the two copies SDL makes on the way.
     if (const PictureStore::Surface icon = PictureStore::Instance().Find(module, name))
-        SDL_SetWindowIcon(window, icon.get());
+        if (!SetX11WindowIcon(window, icon.get())) SDL_SetWindowIcon(window, icon.get());
     PictureStore::Instance().Forget(module, name);
 }
 

@@ -6,6 +6,7 @@
 #include <X11/Xutil.h>
 #include <X11/cursorfont.h>
 
+#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -200,6 +201,33 @@ bool MoveUnmappedX11Window(SDL_Window* window, int x, int y) {
     X11 x11;
     if (!GetX11(window, &x11)) return false;
     XMoveWindow(x11.display, x11.window, x, y);
+    XFlush(x11.display);
+    return true;
+}
+
+bool SetX11WindowIcon(SDL_Window* window, const SDL_Surface* argb) {
+    X11 x11;
+    if (!argb || argb->format->format != SDL_PIXELFORMAT_ARGB8888 || !GetX11(window, &x11))
+        return false;
+    constexpr int kBandRows = 16;
+    const Atom icon = XInternAtom(x11.display, "_NET_WM_ICON", False);
+    std::vector<unsigned long> band;
+    band.reserve(2 + static_cast<size_t>(argb->w) * kBandRows);
+    band.push_back(static_cast<unsigned long>(argb->w));
+    band.push_back(static_cast<unsigned long>(argb->h));
+    int mode = PropModeReplace;
+    for (int top = 0; top < argb->h; top += kBandRows) {
+        for (int y = top; y < std::min(argb->h, top + kBandRows); ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(argb->pixels) + static_cast<size_t>(y) * argb->pitch);
+            band.insert(band.end(), row, row + argb->w);
+        }
+        XChangeProperty(x11.display, x11.window, icon, XA_CARDINAL, 32, mode,
+                        reinterpret_cast<const unsigned char*>(band.data()),
+                        static_cast<int>(band.size()));
+        mode = PropModeAppend;
+        band.clear();
+    }
     XFlush(x11.display);
     return true;
 }

@@ -45,6 +45,11 @@ bool X11PointerOnScreen(SDL_Window* window, SDL_Point* out);
 // Moves a window that isn't mapped yet to x, y on the screen, without waiting for the
 // window manager; false, with nothing done, off X11.
 bool MoveUnmappedX11Window(SDL_Window* window, int x, int y);
+// Sets the window's icon (EWMH's _NET_WM_ICON) from an ARGB8888 picture, written in bands
+// of rows: Xlib wants a long for each pixel, which for a 256 × 256 icon in one piece is
+// half a megabyte beside the picture, as SDL_SetWindowIcon also keeps a copy of it. False,
+// with nothing done, off X11.
+bool SetX11WindowIcon(SDL_Window* window, const SDL_Surface* argb);
 // Whether the left button is held now, asked of the server. False off X11.
 bool X11LeftButtonHeld(SDL_Window* window);
 
