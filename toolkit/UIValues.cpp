@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cwchar>
+#include <cwctype>
 #include <vector>
 
 namespace toolkit {
@@ -165,6 +166,12 @@ std::string WideToUtf8(const std::wstring& text) {
         }
     }
     return out;
+}
+
+std::wstring PictureKey(const std::wstring& res, const std::wstring& restype) {
+    std::wstring key;
+    for (wchar_t c : restype) key += static_cast<wchar_t>(std::towlower(c));
+    return key + L":" + res;
 }
 
 bool Intersect(const RECT& a, const RECT& b, RECT* out) {

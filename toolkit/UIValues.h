@@ -38,6 +38,10 @@ DWORD ParseColor(const std::wstring& text);
 // values are ignored; reading stops at the first item that isn't key='value'.
 ImageDescriptor ParseImage(const std::wstring& text);
 
+// The key a driver keeps a decoded picture under: its resource type (matched without case,
+// as resource types are) and name.
+std::wstring PictureKey(const std::wstring& res, const std::wstring& restype);
+
 // Invalid UTF-8 sequences become U+FFFD.
 std::wstring Utf8ToWide(const char* text, size_t length);
 std::wstring Utf8ToWide(const char* text);
@@ -47,6 +51,12 @@ std::string WideToUtf8(const std::wstring& text);
 inline LONG Width(const RECT& r) { return r.right - r.left; }
 inline LONG Height(const RECT& r) { return r.bottom - r.top; }
 bool Intersect(const RECT& a, const RECT& b, RECT* out);  // false when empty
+// The overlap of a and b as it falls: empty (IsEmpty) when they don't meet.
+inline RECT Intersect(const RECT& a, const RECT& b) {
+    return {a.left > b.left ? a.left : b.left, a.top > b.top ? a.top : b.top,
+            a.right < b.right ? a.right : b.right, a.bottom < b.bottom ? a.bottom : b.bottom};
+}
+inline bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
 inline bool Contains(const RECT& r, POINT pt) {
     return pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom;
 }

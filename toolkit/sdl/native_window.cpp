@@ -7,17 +7,6 @@
 #include "tooltip_window.h"
 #include "x11_window.h"
 
-namespace {
-
-RECT Intersect(const RECT& a, const RECT& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-}  // namespace
-
 HWND__::HWND__() = default;
 
 HWND__::~HWND__() {
@@ -119,8 +108,8 @@ RECT HWND__::ClientRect() const {
 
 void HWND__::Invalidate(const RECT& rect) {
     if (destroyed) return;
-    const RECT r = Intersect(rect, ClientRect());
-    if (IsEmpty(r)) return;
+    const RECT r = toolkit::Intersect(rect, ClientRect());
+    if (toolkit::IsEmpty(r)) return;
     if (!hasDirty_) {
         dirty_ = r;
         hasDirty_ = true;
@@ -136,8 +125,8 @@ void HWND__::PaintDirty() {
     if (!hasDirty_) return;
     hasDirty_ = false;
     if (destroyed || !manager || !render || !renderer) return;
-    const RECT r = Intersect(dirty_, ClientRect());
-    if (IsEmpty(r)) return;
+    const RECT r = toolkit::Intersect(dirty_, ClientRect());
+    if (toolkit::IsEmpty(r)) return;
     const SDL_Rect area{r.left * scale, r.top * scale, (r.right - r.left) * scale,
                         (r.bottom - r.top) * scale};
 

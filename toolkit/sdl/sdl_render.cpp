@@ -20,19 +20,6 @@ constexpr const char* kFontLanguage = "zh-cn";
 // Rendered texts kept for reuse; a window shows a few dozen at most.
 constexpr size_t kTextCacheLimit = 128;
 
-std::wstring PictureKey(const std::wstring& res, const std::wstring& restype) {
-    std::wstring key;
-    for (wchar_t c : restype) key += static_cast<wchar_t>(std::towlower(c));
-    return key + L":" + res;
-}
-
-RECT Intersect(const RECT& a, const RECT& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
 void PrepareTexture(SDL_Texture* texture) {
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);

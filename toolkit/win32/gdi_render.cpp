@@ -9,22 +9,6 @@
 #include "wic_decode.h"
 
 namespace toolkit {
-namespace {
-
-std::wstring PictureKey(const std::wstring& res, const std::wstring& restype) {
-    std::wstring key;
-    for (wchar_t c : restype) key += static_cast<wchar_t>(std::towlower(c));
-    return key + L":" + res;
-}
-
-RECT Intersect(const RECT& a, const RECT& b) {
-    return {std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-            std::min(a.bottom, b.bottom)};
-}
-
-bool IsEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
-
-}  // namespace
 
 GdiRender::GdiRender(HINSTANCE module, int scale) : module_(module), scale_(std::max(scale, 1)) {}
 
