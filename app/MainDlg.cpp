@@ -10,6 +10,7 @@
 #include "Detection.h"
 #include "Helper.h"
 #include "RunChannel.h"
+#include "RunOutcomeText.h"
 #include "wine_prefix.h"
 
 #ifndef SITE_HOST
@@ -19,12 +20,16 @@
 namespace {
 
 constexpr int kLayoutResource = 133;
+// Far longer than putting back a repair's staged files or finishing its commit takes.
+constexpr unsigned kGiveUpWaitMs = 3000;
 
-// The folder the window works on, and under Wine also where that is on the host.
-std::wstring StatusCircleToolTip(const std::string& folder) {
+// The folder the window works on, and under Wine also where that is on the host; and a
+// build of placeholder decoders says that it is one.
+std::wstring StatusCircleToolTip(const std::string& folder, bool placeholderPayload) {
     std::wstring text = Cp936ToWide(folder);
     const std::string onHost = DriveCHostPathOf(folder);
     if (!onHost.empty()) text += L"\n" + toolkit::Utf8ToWide(onHost.c_str());
+    if (placeholderPayload) text += L"\n" + std::wstring(kPlaceholderBuildLine);
     return text;
 }
 
@@ -52,7 +57,8 @@ CMainDlg::~CMainDlg() {
 
 void CMainDlg::InitWindow() {
     CenterWindow();
-    m_PaintManager.SetToolTip(L"status-circle", StatusCircleToolTip(preferredFolder).c_str());
+    m_PaintManager.SetToolTip(L"status-circle",
+                              StatusCircleToolTip(preferredFolder, payload.placeholder).c_str());
     ShowStatus();
     ShowDaysSinceRepair();
     RememberProgressLabels();
@@ -67,8 +73,13 @@ std::wstring CMainDlg::GetLayoutSource() {
 UILayoutKind CMainDlg::GetLayoutKind() const { return LAYOUT_FROM_RESOURCES; }
 
 LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    // From here on the window can't take posts; the worker learns it through the channel.
-    if (run) run->Close();
+    // From here on the window can't take posts; the worker learns it through the channel,
+    // gives its run up at its next item, and a repair puts the folder back: a moment, waited
+    // for so that the process doesn't end in the middle of it.
+    if (run) {
+        run->Close();
+        run->WaitUntilFinished(kGiveUpWaitMs);
+    }
     PostQuitMessage(0);
     handled = FALSE;
     return 0;

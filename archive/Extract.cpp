@@ -27,8 +27,10 @@ void SweepOnce(ArchiveReader* reader, const char* folderPath) {
     reader->sweptFolders.push_back(folderPath);
 }
 
-int32_t WriteItemFile(ArchiveReader* reader, const ArchiveItem& item, const char* folderPath,
-                      const char* outputPath) {
+// Writes the item's data to a new file beside outputPath, complete and on disk, its path in
+// tempPath; the target itself is left as it is.
+int32_t WriteItemTemp(ArchiveReader* reader, const ArchiveItem& item, const char* folderPath,
+                      const char* outputPath, char* tempPath) {
     DWORD existing = GetFileAttributesA(outputPath);
     if (existing != INVALID_FILE_ATTRIBUTES &&
         (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
@@ -39,20 +41,52 @@ int32_t WriteItemFile(ArchiveReader* reader, const ArchiveItem& item, const char
         int32_t checked = CopyEntryData(reader, item, reader->cachedFacts, nullptr);
         if (checked != ARCHIVE_OK) return checked;
     }
-    // The data is written to a new file beside the target, which replaces the target only
-    // once it is complete and on disk: on every failure, and after a power cut, the target
-    // is the old file or the new one.
-    SweepOnce(reader, folderPath);
-    char tempPath[ARCHIVE_PATH_SIZE];
     HANDLE file = CreateTempBeside(reader->tempCounter, folderPath, item.attributes, tempPath);
     if (file == INVALID_HANDLE_VALUE) return ARCHIVE_ERR_CREATE;
     int32_t result = CopyEntryData(reader, item, reader->cachedFacts, file);
     if (result == ARCHIVE_OK && !FlushFileBuffers(file)) result = ARCHIVE_ERR_WRITE;
     CloseHandle(file);
-    if (result == ARCHIVE_OK && !MoveFileExA(tempPath, outputPath, MOVEFILE_REPLACE_EXISTING))
-        result = ARCHIVE_ERR_CREATE;
     if (result != ARCHIVE_OK) DeleteFileA(tempPath);
     return result;
+}
+
+// Where item index goes: its folder part (ending in a separator) and its full path below the
+// extract folder, the folders on the way made. For a folder entry only the folders are made
+// and outputPath is left empty.
+int32_t PlaceItem(ArchiveReader* reader, int32_t index, const char* targetName, ArchiveItem* item,
+                  char* folderPath, char* outputPath) {
+    folderPath[0] = outputPath[0] = '\0';
+    if (!reader || !targetName || index < 0 || index >= reader->itemCount)
+        return ARCHIVE_ERR_ARGUMENT;
+    // GetArchiveItem answers from its cache without moving, so the entry is positioned first.
+    int32_t result = PositionOn(reader, index);
+    if (result == ARCHIVE_OK) result = GetArchiveItem(reader, index, item);
+    if (result != ARCHIVE_OK) return result;
+
+    char relative[ARCHIVE_PATH_SIZE];
+    if (!ResolveBelowFolder(reader->extractFolder, targetName, relative, sizeof relative))
+        return ARCHIVE_ERR_CREATE;
+
+    if (item->attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        EnsureFolderPath(reader->extractFolder, relative);
+        return ARCHIVE_OK;
+    }
+
+    // Split just after the last separator: the folder part keeps it and may be empty.
+    size_t split = 0;
+    for (size_t i = 0; relative[i]; ++i) {
+        if (IsSeparator(relative[i])) split = i + 1;
+    }
+    if (relative[split] == '\0') return ARCHIVE_ERR_CREATE;  // no file name
+    char folderPart[ARCHIVE_PATH_SIZE];
+    memcpy(folderPart, relative, split);
+    folderPart[split] = '\0';
+
+    if (!Join(folderPath, reader->extractFolder, folderPart) ||
+        !Join(outputPath, reader->extractFolder, relative))
+        return ARCHIVE_ERR_CREATE;
+    EnsureFolderPath(reader->extractFolder, folderPart);
+    return ARCHIVE_OK;
 }
 
 }  // namespace
@@ -80,37 +114,35 @@ void EnsureFolderPath(const char* root, const char* folder) {
 }
 
 int32_t ExtractArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName) {
-    if (!reader || !targetName || index < 0 || index >= reader->itemCount)
-        return ARCHIVE_ERR_ARGUMENT;
-    // GetArchiveItem answers from its cache without moving, so the entry is positioned first.
-    int32_t result = PositionOn(reader, index);
     ArchiveItem item;
-    if (result == ARCHIVE_OK) result = GetArchiveItem(reader, index, &item);
-    if (result != ARCHIVE_OK) return result;
-
-    char relative[ARCHIVE_PATH_SIZE];
-    if (!ResolveBelowFolder(reader->extractFolder, targetName, relative, sizeof relative))
-        return ARCHIVE_ERR_CREATE;
-
-    if (item.attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        EnsureFolderPath(reader->extractFolder, relative);
-        return ARCHIVE_OK;
-    }
-
-    // Split just after the last separator: the folder part keeps it and may be empty.
-    size_t split = 0;
-    for (size_t i = 0; relative[i]; ++i) {
-        if (IsSeparator(relative[i])) split = i + 1;
-    }
-    if (relative[split] == '\0') return ARCHIVE_ERR_CREATE;  // no file name
-    char folderPart[ARCHIVE_PATH_SIZE];
-    memcpy(folderPart, relative, split);
-    folderPart[split] = '\0';
-
     char folderPath[ARCHIVE_PATH_SIZE], outputPath[ARCHIVE_PATH_SIZE];
-    if (!Join(folderPath, reader->extractFolder, folderPart) ||
-        !Join(outputPath, reader->extractFolder, relative))
-        return ARCHIVE_ERR_CREATE;
-    EnsureFolderPath(reader->extractFolder, folderPart);
-    return WriteItemFile(reader, item, folderPath, outputPath);
+    int32_t result = PlaceItem(reader, index, targetName, &item, folderPath, outputPath);
+    if (result != ARCHIVE_OK || outputPath[0] == '\0') return result;
+    // The data goes to a new file beside the target, which replaces the target only once it
+    // is complete and on disk: on every failure, and after a power cut, the target is the
+    // old file or the new one.
+    SweepOnce(reader, folderPath);
+    char tempPath[ARCHIVE_PATH_SIZE];
+    result = WriteItemTemp(reader, item, folderPath, outputPath, tempPath);
+    if (result == ARCHIVE_OK && !MoveFileExA(tempPath, outputPath, MOVEFILE_REPLACE_EXISTING)) {
+        DeleteFileA(tempPath);
+        result = ARCHIVE_ERR_CREATE;
+    }
+    return result;
+}
+
+int32_t StageArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName,
+                         StagedItem* staged) {
+    staged->tempPath[0] = staged->finalPath[0] = '\0';
+    ArchiveItem item;
+    char folderPath[ARCHIVE_PATH_SIZE], outputPath[ARCHIVE_PATH_SIZE];
+    int32_t result = PlaceItem(reader, index, targetName, &item, folderPath, outputPath);
+    if (result != ARCHIVE_OK || outputPath[0] == '\0') return result;
+    result = WriteItemTemp(reader, item, folderPath, outputPath, staged->tempPath);
+    if (result != ARCHIVE_OK) {
+        staged->tempPath[0] = '\0';
+        return result;
+    }
+    memcpy(staged->finalPath, outputPath, sizeof staged->finalPath);
+    return ARCHIVE_OK;
 }

@@ -10,6 +10,8 @@
 #include "Commands.h"
 #include "Console.h"
 #include "ExitCodes.h"
+#include "Output.h"
+#include "Payload.h"
 #include "Version.h"
 #include "WideUtf8.h"
 
@@ -34,6 +36,7 @@ struct Request {
     std::string prefix;
     bool prefixGiven = false;
     bool json = false;
+    bool wait = false;
 };
 
 // --prefix, before the command or after it. On Windows drive C: is the system's: the option
@@ -70,6 +73,10 @@ void DescribeCommands(CLI::App& app, Request& request) {
         CLI::App* sub = app.add_subcommand(command.name, command.help);
         AddPrefixOption(*sub, request);
         sub->add_flag("--json", request.json, "Print one JSON object instead of lines");
+        if (std::string(command.name) != "status")
+            sub->add_flag("--wait", request.wait,
+                          "When another repair or restore is running on the folder, wait for "
+                          "it to end instead of failing");
         sub->callback([&request, name = command.name] { request.command = name; });
     }
     app.require_subcommand(0, 1);
@@ -91,8 +98,10 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
     CLI::App app("Sonvira keeps the RealMedia decoder folder of a Windows media player.",
                  "sonvira");
     const std::string version = ProgramVersion(module);
-    app.set_version_flag("--version", "Sonvira " + (version.empty() ? "(unknown)" : version),
-                         "Print the version and exit");
+    std::string versionText = "Sonvira " + (version.empty() ? "(unknown)" : version);
+    if (ReadPayloadManifest(module).placeholder)
+        versionText += " (placeholder build)\n" + std::string(kPlaceholderBuildNote);
+    app.set_version_flag("--version", versionText, "Print the version and exit");
     DescribeCommands(app, request);
 
     std::vector<std::string> args = Arguments();
@@ -128,7 +137,7 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
     if (request.command.empty()) return true;
 
     OpenConsoleStreams();
-    *exitCode = RunCommand(module, request.command, request.json);
+    *exitCode = RunCommand(module, request.command, request.json, request.wait);
     return false;
 }
 

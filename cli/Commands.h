@@ -6,5 +6,6 @@
 #include "windows.h"
 
 // Runs "status", "repair" or "restore" with the payload of module and returns its exit code
-// (ExitCodes.h).
-int RunCommand(HMODULE module, const std::string& command, bool json);
+// (ExitCodes.h). With `wait`, a repair or restore waits for another run on the folder to end
+// instead of failing at once.
+int RunCommand(HMODULE module, const std::string& command, bool json, bool wait = false);

@@ -31,27 +31,33 @@ std::string Padded(std::string word, size_t width) {
     return word;
 }
 
+const char* kKeptWord = "kept";
+
+const char* ResultWord(const ItemView& item, const char* doneWord, const char* failedWord) {
+    return item.done ? doneWord : item.kept ? kKeptWord : failedWord;
+}
+
 std::string ItemLine(const ItemView& item, const char* doneWord, const char* failedWord) {
     constexpr size_t kWordWidth = 12;
-    std::string line = Padded(item.done ? doneWord : failedWord, kWordWidth) + item.name;
+    std::string line = Padded(ResultWord(item, doneWord, failedWord), kWordWidth) + item.name;
     if (!item.done && !item.problem.empty()) line += ": " + item.problem;
     return line + "\n";
 }
 
-// Every item as a line; the run's end as a line on standard output, or, when it failed, on
-// standard error.
+// Every item as a line, with what finally became of it (a repair's entries are written only
+// when all of them are), once the run has ended; then the end as a line on standard output,
+// or, when it failed, the cause first, on standard error.
 class LineDisplay : public RunDisplay {
 public:
     LineDisplay(const char* doneWord, const char* failedWord)
         : doneWord_(doneWord), failedWord_(failedWord) {}
-    void Item(int, int, const ItemView& item) override {
-        WriteOut(ItemLine(item, doneWord_, failedWord_));
-    }
+    void Item(int, int, const ItemView&) override {}
     void Finish(const RunView& outcome) override {
-        if (outcome.ok)
-            WriteOut(outcome.message + "\n");
-        else
-            WriteErr("sonvira: " + outcome.message + "\n");
+        if (!outcome.ok) WriteErr("sonvira: " + outcome.message + "\n");
+        std::string lines;
+        for (const ItemView& item : outcome.items) lines += ItemLine(item, doneWord_, failedWord_);
+        WriteOut(lines);
+        if (outcome.ok) WriteOut(outcome.message + "\n");
     }
 
 protected:
@@ -59,16 +65,12 @@ protected:
     const char* failedWord_;
 };
 
-// One line redrawn in place: a bar, the count and the item's name. Items that failed stay
-// as lines above it.
+// One line redrawn in place: a bar, the count and the item's name; at the end, the cause
+// of a failure first, then the items that weren't done, as lines.
 class BarDisplay : public LineDisplay {
 public:
     using LineDisplay::LineDisplay;
     void Item(int current, int total, const ItemView& item) override {
-        if (!item.done) {
-            Clear();
-            WriteOut(ItemLine(item, doneWord_, failedWord_));
-        }
         constexpr int kBarWidth = 30;
         const int filled = total > 0 ? kBarWidth * current / total : kBarWidth;
         std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') +
@@ -80,7 +82,13 @@ public:
     }
     void Finish(const RunView& outcome) override {
         Clear();
-        LineDisplay::Finish(outcome);
+        if (!outcome.ok) WriteErr("sonvira: " + outcome.message + "\n");
+        std::string lines;
+        for (const ItemView& item : outcome.items) {
+            if (!item.done) lines += ItemLine(item, doneWord_, failedWord_);
+        }
+        WriteOut(lines);
+        if (outcome.ok) WriteOut(outcome.message + "\n");
     }
 
 private:
@@ -101,7 +109,8 @@ public:
     void Finish(const RunView& outcome) override {
         Json items = Json::array();
         for (const ItemView& item : outcome.items) {
-            Json entry = {{"name", item.name}, {"result", item.done ? doneWord_ : failedWord_}};
+            Json entry = {{"name", item.name},
+                          {"result", ResultWord(item, doneWord_, failedWord_)}};
             if (!item.done) entry["error"] = TextOrNull(item.problem);
             items.push_back(std::move(entry));
         }
@@ -134,7 +143,8 @@ void ShowStatus(const StatusView& status, OutputForm form) {
                    {"found", status.found},
                    {"complete", status.complete},
                    {"files", std::move(files)},
-                   {"last_repair", TextOrNull(lastRepair)}});
+                   {"last_repair", TextOrNull(lastRepair)},
+                   {"payload", status.placeholderPayload ? "placeholder" : "decoders"}});
         return;
     }
     std::string text;
@@ -145,6 +155,7 @@ void ShowStatus(const StatusView& status, OutputForm form) {
     if (!status.prefix.empty()) text += " in the Wine prefix " + status.prefix;
     text +=
         "\nlast repair: " + (lastRepair.empty() ? std::string("none recorded") : lastRepair) + "\n";
+    if (status.placeholderPayload) text += std::string(kPlaceholderBuildNote) + "\n";
     WriteOut(text);
 }
 

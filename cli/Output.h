@@ -8,6 +8,11 @@
 
 enum class OutputForm { kLines, kBar, kJson };
 
+// What a build of placeholder decoders says of itself, in status and --version.
+inline constexpr char kPlaceholderBuildNote[] =
+    "this build carries placeholder decoder files, not real decoders: a repair installs "
+    "placeholders, and keeps any other file it finds";
+
 // kJson when asked for, else kBar on a terminal and kLines elsewhere.
 OutputForm ChooseOutputForm(bool json);
 

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -297,4 +298,27 @@ DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
     path.copy(buffer, path.size());
     buffer[path.size()] = '\0';
     return static_cast<DWORD>(path.size());
+}
+
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD /*bytesLow*/,
+                DWORD /*bytesHigh*/, LPOVERLAPPED overlapped) {
+    std::shared_ptr<FileObject> object = Lookup<FileObject>(file);
+    if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (reserved != 0 || !overlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    int operation = (flags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH;
+    if (flags & LOCKFILE_FAIL_IMMEDIATELY) operation |= LOCK_NB;
+    for (;;) {
+        if (flock(object->fd.get(), operation) == 0) return TRUE;
+        if (errno == EINTR) continue;
+        return Fail(errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : ErrorFromErrno(errno), FALSE);
+    }
+}
+
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD /*bytesLow*/, DWORD /*bytesHigh*/,
+                  LPOVERLAPPED overlapped) {
+    std::shared_ptr<FileObject> object = Lookup<FileObject>(file);
+    if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (reserved != 0 || !overlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (flock(object->fd.get(), LOCK_UN) != 0) return Fail(ErrorFromErrno(errno), FALSE);
+    return TRUE;
 }

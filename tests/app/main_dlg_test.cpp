@@ -406,7 +406,7 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
          [](TempWinePrefix& p, auto& mount) {
              mount = std::make_unique<ScopedTmpfs>(p.HostPath("users/Public"), "size=512k");
          },
-         {2, 1},
+         {3, 1},  // the folder the run made went again with what it had staged
          L"修复失败：磁盘空间不足",
          L""},
     };
@@ -507,10 +507,13 @@ TEST_F(MainDlgTest, APrefixOfAnotherUserIsLeftAlone) {
 
 // Closing while a run is under way: the worker stops at its next call, never reaching the
 // deleted window, and touches no more files.
-TEST_F(MainDlgTest, CloseDuringRunStopsTheWorker) {
+TEST_F(MainDlgTest, CloseDuringRunAbandonsTheRepair) {
     // A pause far longer than any close may take on a loaded machine: a close that waited
     // for it would show as a wait of tens of seconds, not as a slow machine.
     SetProgressPauseForTesting(20000);
+    InstallCodecs(3);  // an incomplete folder that must come through as it was
+    TempWinePrefix::WriteFile(CodecFolder() + "/RevavirOdavIV.dll", "old");
+    const auto before = TreeOf(CodecFolder());
     Open();
     Click(L"repairbtn");
     ASSERT_TRUE(WaitFor([&] { return Text(L"repair-progress") != L"准备就绪，修复即将开始"; }));
@@ -518,15 +521,10 @@ TEST_F(MainDlgTest, CloseDuringRunStopsTheWorker) {
     Close();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
         << "the pause doesn't hold the close up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int written = CodecsOnDisk();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_EQ(CodecsOnDisk(), written);
-    EXPECT_LT(written, 12);
-    EXPECT_EQ(ReadLastRepairTime(), 0);
-    // The parked worker keeps its run open for good.
-    ++parkedRuns_;
+    // The worker gave the run up before its commit and put back what it had staged.
     EXPECT_EQ(RunsUnderWayForTesting(), parkedRuns_);
+    EXPECT_EQ(TreeOf(CodecFolder()), before);
+    EXPECT_EQ(ReadLastRepairTime(), 0);
     SetProgressPauseForTesting(0);
 }
 

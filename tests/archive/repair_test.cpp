@@ -76,10 +76,10 @@ TEST(RepairTest, RepairOverAnInstallationReplacesItsFiles) {
     EXPECT_EQ(ReadWhole(SONVIRA_PAYLOAD_FILES "/Rpl/Codecs/cook.dll"), ReadWhole(cook));
 }
 
-TEST(RepairTest, UnwritableFolderStillMakesEveryCall) {
+TEST(RepairTest, FolderThatCannotBeMadeEndsBeforeAnyCall) {
     TempWinePrefix prefix;
-    // The parent is missing, so the folder can't be made: every entry fails, every call comes.
-    EXPECT_EQ(ExpectedCalls(), RunRepair(Executable(), "C:\\missing\\parent\\rurez"));
+    // The parent is missing, so the folder can't be made: the run ends at once.
+    EXPECT_TRUE(RunRepair(Executable(), "C:\\missing\\parent\\rurez").empty());
     EXPECT_FALSE(TempWinePrefix::Exists(prefix.HostPath("missing")));
 }
 
