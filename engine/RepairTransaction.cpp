@@ -13,6 +13,12 @@ const char kCommitJournalName[] = "~svcommit.tmp";
 namespace {
 
 const char kJournalHeader[] = "sonvira commit 1\n";
+CommitStepHook commitStepHook = nullptr;
+
+void Step(int& step) {
+    if (commitStepHook) commitStepHook(step);
+    ++step;
+}
 // Far more than a journal of any payload; a bigger file is no journal of ours.
 const DWORD kMaxJournalSize = 4u << 20;
 
@@ -206,6 +212,8 @@ bool RepairTransaction::Commit(int* failedItem) {
             return false;
         }
     }
+    int step = 0;
+    Step(step);
     if (!WriteJournal(entries_)) {
         Abandon();
         return false;
@@ -220,9 +228,11 @@ bool RepairTransaction::Commit(int* failedItem) {
 
     for (size_t i = 0; i < entries_.size(); ++i) {
         const Entry& entry = entries_[i];
+        if (!entry.backup.empty()) Step(step);
         bool moved = entry.backup.empty() ||
                      MoveFileExA(entry.final_.c_str(), entry.backup.c_str(), 0) != FALSE;
         if (moved) {
+            Step(step);
             const DWORD flags =
                 MOVEFILE_REPLACE_EXISTING | (lastInFolder[i] ? MOVEFILE_WRITE_THROUGH : 0);
             moved = MoveFileExA(entry.temp.c_str(), entry.final_.c_str(), flags) != FALSE;
@@ -234,10 +244,12 @@ bool RepairTransaction::Commit(int* failedItem) {
         }
     }
     // Done once the journal is gone; until then a kill is undone by the next run.
+    Step(step);
     if (!RemoveJournal(folder_ + kCommitJournalName, counter_)) {
         RollBack(entries_.size());
         return false;
     }
+    Step(step);
     for (const Entry& entry : entries_) {
         if (!entry.backup.empty()) DeleteFileA(entry.backup.c_str());
     }
@@ -266,6 +278,8 @@ void RepairTransaction::RemoveMadeFolders() {
     for (size_t i = madeFolders_.size(); i-- > 0;) RemoveDirectoryA(madeFolders_[i].c_str());
     madeFolders_.clear();
 }
+
+void SetCommitStepHookForTesting(CommitStepHook hook) { commitStepHook = hook; }
 
 void RecoverInterruptedRepair(const std::string& folder,
                               const std::vector<std::string>& storedNames) {

@@ -71,3 +71,8 @@ void RecoverInterruptedRepair(const std::string& folder,
 
 // The commit record's name, in the decoder folder.
 extern const char kCommitJournalName[];
+
+// For tests that cut a commit short at each of its steps: called with 0, 1, 2, ... before
+// each change a commit makes on disk (the journal, each move, the journal's removal).
+typedef void (*CommitStepHook)(int step);
+void SetCommitStepHookForTesting(CommitStepHook hook);
