@@ -51,9 +51,6 @@ RunEndCallback HandOverEnd(std::shared_ptr<RunChannel> channel) {
     };
 }
 
-// Trouble reads as trouble: a warm amber that stands out on the skin's teal as its white
-// text does, for the lines of failed items and of a run that didn't succeed.
-constexpr DWORD kTroubleTextColor = 0xFFFFD166;
 
 }  // namespace
 
@@ -151,9 +148,7 @@ void CMainDlg::SetLabelColor(OperatorType operatorType, bool trouble) {
     if (!label) return;
     const DWORD color = trouble ? kTroubleTextColor : initialLabelColor[operatorType];
     if (label->GetTextColor() == color) return;
-    wchar_t text[16];
-    std::swprintf(text, sizeof text / sizeof text[0], L"#%08X", static_cast<unsigned>(color));
-    label->SetAttribute(L"textcolor", text);
+    label->SetAttribute(L"textcolor", ColorAttribute(color).c_str());
     label->Invalidate();
 }
 

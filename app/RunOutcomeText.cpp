@@ -1,5 +1,7 @@
 #include "RunOutcomeText.h"
 
+#include <cwchar>
+
 #include "Cp936Text.h"
 #include "DecoderFiles.h"
 #include "UIValues.h"
@@ -83,6 +85,12 @@ std::wstring ItemTroubleLine(RunKind kind, const ItemOutcome& item) {
         default:
             return L"未能释放：" + name;
     }
+}
+
+std::wstring ColorAttribute(DWORD color) {
+    wchar_t text[16];
+    std::swprintf(text, sizeof text / sizeof text[0], L"#%08X", static_cast<unsigned>(color));
+    return text;
 }
 
 std::wstring RunNotStartedLine(RunKind kind) {

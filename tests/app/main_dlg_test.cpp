@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "RunOutcomeText.h"
 #include "main_dlg_fixture.h"
 #include "scoped_mount.h"
 #include "Settings.h"
@@ -72,7 +73,10 @@ TEST_F(MainDlgTest, StatusCircleNamesTheFolder) {
     const std::wstring expected =
         L"C:\\Users\\Public\\rurez\n" + toolkit::Utf8ToWide(CodecFolder().c_str());
 #endif
-    EXPECT_EQ(Find(L"status-circle")->GetToolTip(), expected);
+    // A build of placeholders says so there too.
+    const std::wstring placeholder =
+        OwnPayloadManifest().placeholder ? L"\n" + std::wstring(kPlaceholderBuildLine) : L"";
+    EXPECT_EQ(Find(L"status-circle")->GetToolTip(), expected + placeholder);
     Close();
 }
 

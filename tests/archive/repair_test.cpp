@@ -71,7 +71,8 @@ TEST(RepairTest, RepairOverAnInstallationReplacesItsFiles) {
     TempWinePrefix prefix;
     RunRepair(Executable(), "C:\\Users\\Public\\rurez");
     std::string cook = prefix.HostPath("users/Public/rurez/Rpl/Codecs/cook.dll");
-    TempWinePrefix::WriteFile(cook, "damaged");
+    // A placeholder cut short: a build of placeholders replaces it as any build does.
+    TempWinePrefix::WriteFile(cook, "Sonvira placeholder for Rpl/Codecs/cook.dll. Th");
     EXPECT_EQ(ExpectedCalls(), RunRepair(Executable(), "C:\\Users\\Public\\rurez"));
     EXPECT_EQ(ReadWhole(SONVIRA_PAYLOAD_FILES "/Rpl/Codecs/cook.dll"), ReadWhole(cook));
 }
