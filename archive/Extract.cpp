@@ -27,10 +27,10 @@ void SweepOnce(ArchiveReader* reader, const char* folderPath) {
     reader->sweptFolders.push_back(folderPath);
 }
 
-// Writes the item's data to a new file beside outputPath, complete and on disk, its path in
-// tempPath; the target itself is left as it is.
+// Writes the item's data to a new file beside outputPath, complete and (unless it is handed
+// back open in *openFile) on disk, its path in tempPath; the target itself is left as it is.
 int32_t WriteItemTemp(ArchiveReader* reader, const ArchiveItem& item, const char* folderPath,
-                      const char* outputPath, char* tempPath) {
+                      const char* outputPath, char* tempPath, HANDLE* openFile = nullptr) {
     DWORD existing = GetFileAttributesA(outputPath);
     if (existing != INVALID_FILE_ATTRIBUTES &&
         (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
@@ -44,6 +44,10 @@ int32_t WriteItemTemp(ArchiveReader* reader, const ArchiveItem& item, const char
     HANDLE file = CreateTempBeside(reader->tempCounter, folderPath, item.attributes, tempPath);
     if (file == INVALID_HANDLE_VALUE) return ARCHIVE_ERR_CREATE;
     int32_t result = CopyEntryData(reader, item, reader->cachedFacts, file);
+    if (result == ARCHIVE_OK && openFile) {
+        *openFile = file;
+        return result;
+    }
     if (result == ARCHIVE_OK && !FlushFileBuffers(file)) result = ARCHIVE_ERR_WRITE;
     CloseHandle(file);
     if (result != ARCHIVE_OK) DeleteFileA(tempPath);
@@ -132,13 +136,15 @@ int32_t ExtractArchiveItem(ArchiveReader* reader, int32_t index, const char* tar
 }
 
 int32_t StageArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName,
-                         StagedItem* staged) {
+                         StagedItem* staged, bool flush) {
     staged->tempPath[0] = staged->finalPath[0] = '\0';
+    staged->file = INVALID_HANDLE_VALUE;
     ArchiveItem item;
     char folderPath[ARCHIVE_PATH_SIZE], outputPath[ARCHIVE_PATH_SIZE];
     int32_t result = PlaceItem(reader, index, targetName, &item, folderPath, outputPath);
     if (result != ARCHIVE_OK || outputPath[0] == '\0') return result;
-    result = WriteItemTemp(reader, item, folderPath, outputPath, staged->tempPath);
+    result = WriteItemTemp(reader, item, folderPath, outputPath, staged->tempPath,
+                           flush ? nullptr : &staged->file);
     if (result != ARCHIVE_OK) {
         staged->tempPath[0] = '\0';
         return result;

@@ -12,16 +12,18 @@
 #include "RealFolder.h"
 #include "RepairTransaction.h"
 #include "RunLock.h"
+#include "EntryStager.h"
+#include "StagedFlushes.h"
 
 namespace {
 
 // A write that failed where the folder's file system has less room left than the entry
 // needs: the data didn't fit. (A failed write leaves nothing of itself behind, so the room
 // is what it was before the entry.)
-bool OutOfSpace(const std::string& folder, const ArchiveItem& item) {
+bool OutOfSpace(const std::string& folder, uint32_t needed) {
     ULARGE_INTEGER available;
     if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return false;
-    return available.QuadPart < static_cast<uint32_t>(item.uncompressedSize);
+    return available.QuadPart < needed || available.QuadPart == 0;
 }
 
 ItemResult ResultOf(int32_t queried, int32_t extracted, const std::string& folder,
@@ -38,7 +40,9 @@ ItemResult ResultOf(int32_t queried, int32_t extracted, const std::string& folde
         }
         case ARCHIVE_ERR_CREATE:
         case ARCHIVE_ERR_WRITE:
-            return OutOfSpace(folder, item) ? ITEM_DISK_FULL : ITEM_NOT_WRITTEN;
+            return OutOfSpace(folder, static_cast<uint32_t>(item.uncompressedSize))
+                       ? ITEM_DISK_FULL
+                       : ITEM_NOT_WRITTEN;
         case ARCHIVE_ERR_ARGUMENT:
             return ITEM_NOT_WRITTEN;
         default:
@@ -152,36 +156,49 @@ RunReport CHelper::RepairWithOutcomes(std::string folder, ItemCallback onItem) c
 
     report.items.reserve(count);
     bool failed = false;
+    // After the transaction, so that its files are closed before it may remove them.
+    StagedFlushes flushes;
+    EntryStager stager(
+        payload.data, payload.size, folder, count,
+        [&](const std::string& name) {
+            return report.placeholderPayload && KeepsRealFile(folder, name);
+        },
+        flushes);
+    // What was staged ahead of the entry where the run ended goes with the rest.
+    auto stopStaging = [&] {
+        for (const StagedItem& staged : stager.Stop()) transaction.Add(staged, -1);
+    };
     try {
         for (int i = 0; i < count && !failed; ++i) {
-            memset(&item, 0, sizeof item);
-            const int32_t queried = GetArchiveItem(reader.get(), i, &item);
-            const std::string name = item.itemName;
-            const bool fileEntry = !name.empty() && name.back() != '/';
-            ItemResult result;
-            if (queried == ARCHIVE_OK && fileEntry && report.placeholderPayload &&
-                KeepsRealFile(folder, name)) {
-                result = ITEM_KEPT;
-            } else {
-                StagedItem staged;
-                const int32_t extracted =
-                    StageArchiveItem(reader.get(), i, item.itemName, &staged);
-                result = ResultOf(queried, extracted, folder, item);
-                if (result == ITEM_DONE && staged.tempPath[0] != '\0')
-                    transaction.Add(staged, i);
+            const EntryStager::Result staged = stager.Take(i);
+            const std::string name = staged.item.itemName;
+            ItemResult result = ITEM_KEPT;
+            if (!staged.kept) {
+                result = ResultOf(staged.queried, staged.extracted, folder, staged.item);
+                if (staged.staged.tempPath[0] != '\0') transaction.Add(staged.staged, i);
             }
             failed = result != ITEM_DONE && result != ITEM_KEPT;
             report.items.push_back(ItemOutcome{i + 1, count, name, result});
             onItem(report.items.back());
         }
     } catch (const RunAbandoned&) {
+        stopStaging();
+        int unused;
+        flushes.Finish(&unused);
         transaction.Abandon();
         report.stop = RUN_ABANDONED;
         MarkUndone(report);
         return report;
     }
+    stopStaging();
 
     int failedItem = -1;
+    int unflushed = -1;
+    const bool onDisk = flushes.Finish(&unflushed);
+    if (!failed && !onDisk) {
+        failed = true;
+        report.items[unflushed].result = OutOfSpace(folder, 0) ? ITEM_DISK_FULL : ITEM_NOT_WRITTEN;
+    }
     if (failed) {
         transaction.Abandon();
     } else if (!transaction.Commit(&failedItem)) {

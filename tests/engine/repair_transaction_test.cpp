@@ -86,13 +86,21 @@ RunReport Repair(ItemCallback onItem = [](const ItemOutcome&) {}) {
     return CHelper(Executable()).RepairWithOutcomes(kDecoderFolder, onItem);
 }
 
-// The newest staged file in Rpl\Codecs: the last entry's.
-void DeleteNewestStagedCodec(const TempWinePrefix& prefix) {
-    std::string newest;
-    for (const TempWinePrefix::Entry& entry : TempWinePrefix::List(Below(prefix, "/Rpl/Codecs")))
-        if (entry.name.rfind("~sv", 0) == 0 && entry.name > newest) newest = entry.name;
-    ASSERT_FALSE(newest.empty());
-    std::filesystem::remove(Below(prefix, "/Rpl/Codecs/" + newest));
+// Deletes the file staged for sipr.dll (the last entry), known by its bytes. Its flush may
+// still hold it open for a moment, which on Windows keeps it from going.
+void DeleteStagedSipr(const TempWinePrefix& prefix) {
+    const std::string codecs = Below(prefix, "/Rpl/Codecs/");
+    const std::string sipr = Carried("Rpl/Codecs/sipr.dll");
+    for (const TempWinePrefix::Entry& entry : TempWinePrefix::List(codecs)) {
+        if (entry.name.rfind("~sv", 0) != 0 || TempWinePrefix::ReadFile(codecs + entry.name) != sipr)
+            continue;
+        for (int attempt = 0; attempt < 200; ++attempt) {
+            std::error_code error;
+            if (std::filesystem::remove(codecs + entry.name, error)) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ADD_FAILURE() << "no staged sipr.dll to delete";
 }
 
 TEST(RepairTransactionTest, AFailureAtAnyStageLeavesTheFolderAsItWas) {
@@ -122,7 +130,7 @@ TEST(RepairTransactionTest, AFailureAtAnyStageLeavesTheFolderAsItWas) {
         int calls = 0;
         const RunReport report = Repair([&](const ItemOutcome& item) {
             ++calls;
-            if (c.breakCommit && item.current == item.total) DeleteNewestStagedCodec(prefix);
+            if (c.breakCommit && item.current == item.total) DeleteStagedSipr(prefix);
         });
         const RunOutcome outcome = JudgeRun(report, DetectInstallation(kDecoderFolder));
         EXPECT_EQ(calls, c.calls);
@@ -144,7 +152,7 @@ TEST(RepairTransactionTest, AFailedRepairIntoNoFolderLeavesNoFolder) {
     TempWinePrefix prefix;
     const auto before = Snapshot(prefix.Root());
     const RunReport report = Repair([&](const ItemOutcome& item) {
-        if (item.current == item.total) DeleteNewestStagedCodec(prefix);
+        if (item.current == item.total) DeleteStagedSipr(prefix);
     });
     EXPECT_FALSE(report.committed);
     EXPECT_EQ(Snapshot(prefix.Root()), before) << "the folders it made went again";
