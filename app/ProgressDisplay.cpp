@@ -144,12 +144,8 @@ void CMainDlg::ShowFailure(OperatorType operatorType, const std::wstring& line) 
 }
 
 void CMainDlg::SetLabelColor(OperatorType operatorType, bool trouble) {
-    auto* label = dynamic_cast<CLabelUI*>(m_PaintManager.FindControl(kLabelTable[operatorType].label));
-    if (!label) return;
-    const DWORD color = trouble ? kTroubleTextColor : initialLabelColor[operatorType];
-    if (label->GetTextColor() == color) return;
-    label->SetAttribute(L"textcolor", ColorAttribute(color).c_str());
-    label->Invalidate();
+    DrawAsTrouble(m_PaintManager.FindControl(kLabelTable[operatorType].label), trouble,
+                  initialLabelColor[operatorType]);
 }
 
 void CMainDlg::SetLabelText(OperatorType operatorType, const std::wstring& text) {

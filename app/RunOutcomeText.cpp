@@ -5,6 +5,7 @@
 #include "Cp936Text.h"
 #include "DecoderFiles.h"
 #include "UIValues.h"
+#include "UIlib.h"
 
 namespace {
 
@@ -87,10 +88,16 @@ std::wstring ItemTroubleLine(RunKind kind, const ItemOutcome& item) {
     }
 }
 
-std::wstring ColorAttribute(DWORD color) {
+void DrawAsTrouble(CControlUI* control, bool trouble, DWORD normal) {
+    auto* label = dynamic_cast<CLabelUI*>(control);
+    if (!label) return;
+    const DWORD color = trouble ? kTroubleTextColor : normal;
+    if (label->GetTextColor() == color) return;
+    // The colour as the layout writes it: "#AARRGGBB".
     wchar_t text[16];
     std::swprintf(text, sizeof text / sizeof text[0], L"#%08X", static_cast<unsigned>(color));
-    return text;
+    label->SetAttribute(L"textcolor", text);
+    label->Invalidate();
 }
 
 std::wstring RunNotStartedLine(RunKind kind) {

@@ -10,8 +10,9 @@
 // Trouble reads as trouble: a warm amber that stands out on the skin's teal as its white
 // text does, for the lines of failed items and of a run that didn't succeed.
 inline constexpr DWORD kTroubleTextColor = 0xFFFFD166;
-// A colour as the layout writes it: "#AARRGGBB".
-std::wstring ColorAttribute(DWORD color);
+// Draws a label's text in the trouble colour, or in `normal` (the layout's own colour).
+class CControlUI;
+void DrawAsTrouble(CControlUI* label, bool trouble, DWORD normal);
 
 // What a build of placeholder decoders says of itself (the status circle's tooltip).
 inline constexpr wchar_t kPlaceholderBuildLine[] = L"此版本只带占位解码器，不是真正的解码器";

@@ -82,19 +82,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const std::string root = MakeTempFolder();
-    if (root.empty()) return 1;
-    const std::string archive = root + "/bench.zip";
-    if (!Generate(archive, entries, megabytes)) {
-        fprintf(stderr, "cannot generate %s\n", archive.c_str());
-        RemoveTree(root);
-        return 1;
-    }
+    std::string root;
+    const std::string archive = GenerateInTempFolder(entries, megabytes, &root);
+    if (archive.empty()) return 1;
     struct stat st;
     stat(archive.c_str(), &st);
-    long archiveKiB = static_cast<long>(st.st_size / 1024);
-    printf("archive: %d entries, %.1f MB\n", entries, st.st_size / 1e6);
-    Run({"cat", archive});  // into the page cache for both sides
+    const long archiveKiB = static_cast<long>(st.st_size / 1024);
 
     std::string self = argv[0];
     std::vector<double> oursTimes, unsyncedTimes, unzipTimes;

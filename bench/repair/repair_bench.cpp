@@ -112,18 +112,9 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const std::string root = MakeTempFolder();
-    if (root.empty()) return 1;
-    const std::string archive = root + "/bench.zip";
-    if (!Generate(archive, entries, megabytes)) {
-        fprintf(stderr, "cannot generate %s\n", archive.c_str());
-        RemoveTree(root);
-        return 1;
-    }
-    struct stat st;
-    stat(archive.c_str(), &st);
-    printf("archive: %d entries, %.1f MB\n", entries, st.st_size / 1e6);
-    Run({"cat", archive});  // into the page cache
+    std::string root;
+    const std::string archive = GenerateInTempFolder(entries, megabytes, &root);
+    if (archive.empty()) return 1;
 
     const std::string self = argv[0], prefix = root + "/prefix", floor = root + "/floor";
     std::vector<double> repairTimes, floorTimes, unsyncedTimes;

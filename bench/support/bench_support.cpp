@@ -115,13 +115,24 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-std::string MakeTempFolder() {
+std::string GenerateInTempFolder(int entries, long megabytes, std::string* root) {
     const char* tmp = getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sonvira-bench-XXXXXX";
     std::vector<char> folder(pattern.begin(), pattern.end());
     folder.push_back('\0');
     if (!mkdtemp(folder.data())) return std::string();
-    return folder.data();
+    *root = folder.data();
+    const std::string archive = *root + "/bench.zip";
+    if (!Generate(archive, entries, megabytes)) {
+        fprintf(stderr, "cannot generate %s\n", archive.c_str());
+        RemoveTree(*root);
+        return std::string();
+    }
+    struct stat st;
+    stat(archive.c_str(), &st);
+    printf("archive: %d entries, %.1f MB\n", entries, st.st_size / 1e6);
+    Run({"cat", archive});  // into the page cache
+    return archive;
 }
 
 }  // namespace bench

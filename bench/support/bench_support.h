@@ -32,7 +32,9 @@ Sample Run(const std::vector<std::string>& argv);
 long PeakKiB();
 void RemoveTree(const std::string& path);
 double Median(std::vector<double> v);
-// A new folder below TMPDIR (or /tmp); empty when none could be made.
-std::string MakeTempFolder();
+// A new folder below TMPDIR (or /tmp) in *root holding a generated archive, read once into
+// the page cache; the archive's path, or empty (and nothing left) when that failed. Prints
+// the archive's size.
+std::string GenerateInTempFolder(int entries, long megabytes, std::string* root);
 
 }  // namespace bench

@@ -518,6 +518,7 @@ TEST_F(MainDlgTest, CloseDuringRunAbandonsTheRepair) {
     InstallCodecs(3);  // an incomplete folder that must come through as it was
     TempWinePrefix::WriteFile(CodecFolder() + "/RevavirOdavIV.dll", "old");
     const auto before = TreeOf(CodecFolder());
+    const int64_t recorded = ReadLastRepairTime();
     Open();
     Click(L"repairbtn");
     ASSERT_TRUE(WaitFor([&] { return Text(L"repair-progress") != L"准备就绪，修复即将开始"; }));
@@ -528,7 +529,7 @@ TEST_F(MainDlgTest, CloseDuringRunAbandonsTheRepair) {
     // The worker gave the run up before its commit and put back what it had staged.
     EXPECT_EQ(RunsUnderWayForTesting(), parkedRuns_);
     EXPECT_EQ(TreeOf(CodecFolder()), before);
-    EXPECT_EQ(ReadLastRepairTime(), 0);
+    EXPECT_EQ(ReadLastRepairTime(), recorded);
     SetProgressPauseForTesting(0);
 }
 

@@ -98,13 +98,9 @@ int wmain(int argc, wchar_t** argv) {
                                             : L"interval";
         CControlUI* control = dlg.Manager().FindControl(label);
         if (!text.empty()) control->SetText(FromUtf8(text).c_str());
-        // A failure line is drawn as trouble, as the window draws it.
-        if (auto* line = dynamic_cast<CLabelUI*>(control)) {
-            static const DWORD normal = line->GetTextColor();
-            const bool failure = name.rfind("fail-", 0) == 0;
-            line->SetAttribute(L"textcolor",
-                               ColorAttribute(failure ? kTroubleTextColor : normal).c_str());
-        }
+        // A failure line is drawn as trouble, as the window draws it; the labels' own
+        // colour is white.
+        DrawAsTrouble(control, name.rfind("fail-", 0) == 0, 0xFFFFFFFF);
         if (!SaveClientArea(dlg.Manager(), out + "\\" + name + ".ppm")) {
             std::fprintf(stderr, "could not save %s\n", name.c_str());
             status = 1;

@@ -87,18 +87,19 @@ RunReport Repair(ItemCallback onItem = [](const ItemOutcome&) {}) {
 }
 
 // Deletes the file staged for sipr.dll (the last entry), known by its bytes. Its flush may
-// still hold it open for a moment, which on Windows keeps it from going.
+// still hold it open for a moment, which on Windows keeps it from being read or removed.
 void DeleteStagedSipr(const TempWinePrefix& prefix) {
     const std::string codecs = Below(prefix, "/Rpl/Codecs/");
     const std::string sipr = Carried("Rpl/Codecs/sipr.dll");
-    for (const TempWinePrefix::Entry& entry : TempWinePrefix::List(codecs)) {
-        if (entry.name.rfind("~sv", 0) != 0 || TempWinePrefix::ReadFile(codecs + entry.name) != sipr)
-            continue;
-        for (int attempt = 0; attempt < 200; ++attempt) {
+    for (int attempt = 0; attempt < 300; ++attempt) {
+        for (const TempWinePrefix::Entry& entry : TempWinePrefix::List(codecs)) {
+            if (entry.name.rfind("~sv", 0) != 0) continue;
             std::error_code error;
-            if (std::filesystem::remove(codecs + entry.name, error)) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (TempWinePrefix::ReadFile(codecs + entry.name) == sipr &&
+                std::filesystem::remove(codecs + entry.name, error))
+                return;
         }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     ADD_FAILURE() << "no staged sipr.dll to delete";
 }
