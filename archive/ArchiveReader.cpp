@@ -60,7 +60,7 @@ bool IsEmptyArchive(const unsigned char* data, uint32_t size) {
     if (size < kEndRecordSize || memcmp(data, "PK\x05\x06", 4) != 0 ||
         memcmp(data + 4, kZeros, sizeof kZeros) != 0)
         return false;
-    return kEndRecordSize + (data[20] | (data[21] << 8)) == size;
+    return kEndRecordSize + ReadLe16(data + 20) == size;
 }
 
 // The record's sizes are signed 32-bit: a larger declared size is refused, never cut.
