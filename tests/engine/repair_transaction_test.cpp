@@ -72,6 +72,7 @@ Decoders Classify(const TempWinePrefix& prefix) {
     return old == all ? ALL_OLD : carried == all ? ALL_NEW : MIXED;
 }
 
+#ifndef _WIN32  // the tests that look for them cut runs short, which needs fork
 // The program's own temporary files and commit record left anywhere below the folder.
 std::vector<std::string> Leftovers(const TempWinePrefix& prefix) {
     std::vector<std::string> found;
@@ -81,6 +82,7 @@ std::vector<std::string> Leftovers(const TempWinePrefix& prefix) {
     }
     return found;
 }
+#endif
 
 RunReport Repair(ItemCallback onItem = [](const ItemOutcome&) {}) {
     return CHelper(Executable()).RepairWithOutcomes(kDecoderFolder, onItem);
@@ -89,14 +91,14 @@ RunReport Repair(ItemCallback onItem = [](const ItemOutcome&) {}) {
 // Deletes the file staged for sipr.dll (the last entry), known by its bytes. Its flush may
 // still hold it open for a moment, which on Windows keeps it from being read or removed.
 void DeleteStagedSipr(const TempWinePrefix& prefix) {
-    const std::string codecs = Below(prefix, "/Rpl/Codecs/");
+    const std::string codecs = Below(prefix, "/Rpl/Codecs");
     const std::string sipr = Carried("Rpl/Codecs/sipr.dll");
     for (int attempt = 0; attempt < 300; ++attempt) {
         for (const TempWinePrefix::Entry& entry : TempWinePrefix::List(codecs)) {
             if (entry.name.rfind("~sv", 0) != 0) continue;
+            const std::string path = codecs + "/" + entry.name;
             std::error_code error;
-            if (TempWinePrefix::ReadFile(codecs + entry.name) == sipr &&
-                std::filesystem::remove(codecs + entry.name, error))
+            if (TempWinePrefix::ReadFile(path) == sipr && std::filesystem::remove(path, error))
                 return;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
