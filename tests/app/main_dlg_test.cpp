@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "RunLock.h"
 #include "RunOutcomeText.h"
 #include "main_dlg_fixture.h"
 #include "scoped_mount.h"
@@ -436,6 +437,23 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
         Close();
         mount.reset();
     }
+}
+
+// While another run (another window, a command line) holds the folder, a repair ends at once
+// with its line, drawn as a failure, and shows no item.
+TEST_F(MainDlgTest, ARepairWhileAnotherRunsSaysSoAtOnce) {
+    Open();
+    RunLock other;
+    ASSERT_EQ(other.Take(RunLockPath(dlg_->PreferredFolder()), false), RunLock::LOCK_TAKEN);
+    Click(L"repairbtn");
+    EXPECT_TRUE(WaitForRunsToEnd());
+    EXPECT_TRUE(WaitForPages(3, 1));
+    EXPECT_EQ(Text(L"repair-progress"), L"修复失败：另一个修复或还原正在进行");
+    auto* label = dynamic_cast<CLabelUI*>(Find(L"repair-progress"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetTextColor(), kTroubleTextColor);
+    EXPECT_FALSE(TempWinePrefix::Exists(CodecFolder()));
+    Close();
 }
 
 TEST_F(MainDlgTest, RestoreThatLeavesItemsSaysHowMany) {

@@ -60,7 +60,7 @@ class DistributorBuild(unittest.TestCase):
         make_folder(payload, leave_out="Rpl/Codecs/sipr.dll")
         result = configure(os.path.join(self.work, "build"), payload)
         self.assertNotEqual(result.returncode, 0)
-        self.assertIn("has no file Rpl/Codecs/sipr.dll", result.stderr)
+        self.assertIn("has no file Rpl/Codecs/sipr.dll", " ".join(result.stderr.split()))
 
     def test_the_build_carries_and_repairs_with_the_distributors_files(self):
         payload = os.path.join(self.work, "decoders")
