@@ -23,7 +23,7 @@ if(SONVIRA_PAYLOAD_IS_PLACEHOLDER)
   list(APPEND CPACK_PACKAGE_DESCRIPTION
        "\n.\nThis build carries placeholder decoder files, not real decoders: it can't make\n"
        "the player play anything. A repair installs the placeholders and keeps any other\n"
-       "file it finds in their place. It is for testing; a distributor's build carries the\n"
+       "file it finds in their place. It is for testing: a distributor's build carries the\n"
        "real files.")
   # Both install /usr/bin/sonvira: one at a time.
   set(CPACK_DEBIAN_PACKAGE_CONFLICTS sonvira)
