@@ -1,8 +1,11 @@
 #include "Console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "ExitCodes.h"
 #include "windows.h"
 
 #ifdef _WIN32
@@ -23,10 +26,8 @@ bool HasStream(DWORD which) {
 }
 #endif
 
-void Write(FILE* stream, const std::string& text) {
-    fwrite(text.data(), 1, text.size(), stream);
-    fflush(stream);
-}
+// The first error a write to standard output met (0: none).
+int g_outError = 0;
 
 }  // namespace
 
@@ -50,8 +51,36 @@ void OpenConsoleStreams() {
 #endif
 }
 
-void WriteOut(const std::string& text) { Write(stdout, text); }
-void WriteErr(const std::string& text) { Write(stderr, text); }
+const char* ProgramName() {
+#ifdef _WIN32
+    return "Sonvira";
+#else
+    return "sonvira";
+#endif
+}
+
+void WriteOut(const std::string& text) {
+    if (g_outError != 0) return;  // once it failed, the rest would be a torn remainder
+    errno = 0;
+    const bool written = fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    if (fflush(stdout) != 0 || !written || ferror(stdout)) g_outError = errno != 0 ? errno : EIO;
+}
+
+void WriteErr(const std::string& text) {
+    fwrite(text.data(), 1, text.size(), stderr);
+    fflush(stderr);
+}
+
+void SayError(const std::string& message) {
+    WriteErr(std::string(ProgramName()) + ": " + message + "\n");
+}
+
+int EndOutput(int exitCode) {
+    if (g_outError == 0 && fflush(stdout) != 0) g_outError = errno != 0 ? errno : EIO;
+    if (g_outError == 0) return exitCode;
+    SayError(std::string("cannot write to standard output: ") + strerror(g_outError));
+    return EXIT_FAILED;
+}
 
 bool OutputIsTerminal() {
 #ifdef _WIN32

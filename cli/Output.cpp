@@ -3,20 +3,10 @@
 #include <algorithm>
 #include <ctime>
 
-#include <nlohmann/json.hpp>
-
 #include "Console.h"
+#include "JsonReply.h"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-void PrintJson(const Json& value) {
-    // Names that aren't valid UTF-8 are shown with U+FFFD rather than stop the output.
-    WriteOut(value.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
-}
-
-Json TextOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
 std::string UtcTime(int64_t seconds) {
     const std::time_t time = static_cast<std::time_t>(seconds);
@@ -51,7 +41,7 @@ public:
         if (outcome.ok)
             WriteOut(outcome.message + "\n");
         else
-            WriteErr("sonvira: " + outcome.message + "\n");
+            SayError(outcome.message);
     }
 
 protected:
@@ -105,11 +95,14 @@ public:
             if (!item.done) entry["error"] = TextOrNull(item.problem);
             items.push_back(std::move(entry));
         }
-        PrintJson({{"ok", outcome.ok},
-                   {"prefix", TextOrNull(outcome.prefix)},
-                   {"folder", outcome.folder},
-                   {"message", outcome.message},
-                   {"items", std::move(items)}});
+        const Json fields = {{"prefix", TextOrNull(outcome.prefix)},
+                             {"folder", outcome.folder},
+                             {"message", outcome.message},
+                             {"items", std::move(items)}};
+        if (outcome.ok)
+            PrintJsonReply(true, fields);
+        else
+            PrintJsonFailure(outcome.message, fields);
     }
 
 private:
@@ -129,12 +122,12 @@ void ShowStatus(const StatusView& status, OutputForm form) {
     if (form == OutputForm::kJson) {
         Json files = Json::object();
         for (const FileView& verdict : status.files) files[verdict.file] = verdict.state;
-        PrintJson({{"prefix", TextOrNull(status.prefix)},
-                   {"folder", status.folder},
-                   {"found", status.found},
-                   {"complete", status.complete},
-                   {"files", std::move(files)},
-                   {"last_repair", TextOrNull(lastRepair)}});
+        PrintJsonReply(true, {{"prefix", TextOrNull(status.prefix)},
+                              {"folder", status.folder},
+                              {"found", status.found},
+                              {"complete", status.complete},
+                              {"files", std::move(files)},
+                              {"last_repair", TextOrNull(lastRepair)}});
         return;
     }
     std::string text;
@@ -146,6 +139,11 @@ void ShowStatus(const StatusView& status, OutputForm form) {
     text +=
         "\nlast repair: " + (lastRepair.empty() ? std::string("none recorded") : lastRepair) + "\n";
     WriteOut(text);
+}
+
+void ShowFailure(const std::string& message, OutputForm form, const std::string& prefix) {
+    SayError(message);
+    if (form == OutputForm::kJson) PrintJsonFailure(message, {{"prefix", TextOrNull(prefix)}});
 }
 
 std::unique_ptr<RunDisplay> MakeRunDisplay(OutputForm form, const char* doneWord,
