@@ -20,9 +20,14 @@ UINT g_consoleCodePage = 0;
 // The console belongs to the shell the program was started from: it gets its code page back.
 void RestoreCodePage() { SetConsoleOutputCP(g_consoleCodePage); }
 
-bool HasStream(DWORD which) {
-    HANDLE handle = GetStdHandle(which);
-    return handle != NULL && handle != INVALID_HANDLE_VALUE;
+// Whether the C runtime's stream leads to a handle that takes writes: a file or a pipe it
+// was given at start, or a console it can reach.
+bool StreamUsable(FILE* stream) {
+    const int fd = _fileno(stream);
+    if (fd < 0) return false;
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+    return handle != NULL && handle != INVALID_HANDLE_VALUE &&
+           GetFileType(handle) != FILE_TYPE_UNKNOWN;
 }
 #endif
 
@@ -36,14 +41,12 @@ void OpenConsoleStreams() {
     static bool opened = false;
     if (opened) return;
     opened = true;
-    // A stream redirected to a file or a pipe is already there; a GUI program started from a
-    // console has none of its own and borrows that console.
-    const bool hasOut = HasStream(STD_OUTPUT_HANDLE);
-    const bool hasErr = HasStream(STD_ERROR_HANDLE);
-    if ((!hasOut || !hasErr) && AttachConsole(ATTACH_PARENT_PROCESS)) {
-        if (!hasOut) freopen("CONOUT$", "w", stdout);
-        if (!hasErr) freopen("CONOUT$", "w", stderr);
-    }
+    // A stream redirected to a file or a pipe is already there. A GUI program started from a
+    // console, by the shell or by Sonvira.com, has no console of its own: it joins that one,
+    // and what has no stream yet writes to it.
+    AttachConsole(ATTACH_PARENT_PROCESS);
+    if (!StreamUsable(stdout)) freopen("CONOUT$", "w", stdout);
+    if (!StreamUsable(stderr)) freopen("CONOUT$", "w", stderr);
     // The text is UTF-8; a console shows it as such only in that code page.
     g_consoleCodePage = GetConsoleOutputCP();
     if (g_consoleCodePage != 0 && g_consoleCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8))
