@@ -75,7 +75,8 @@ std::string TakeLineOptions(std::vector<std::string>& args, Request& request) {
         } else if (arg == "--prefix" || arg.compare(0, 9, "--prefix=") == 0) {
             // An option where the folder should be means the folder was left out (a folder
             // whose name starts with "-" is --prefix=-name or ./-name).
-            if (arg == "--prefix" && (i + 1 == args.size() || args[i + 1].compare(0, 1, "-") == 0)) {
+            if (arg == "--prefix" &&
+                (i + 1 == args.size() || args[i + 1].compare(0, 1, "-") == 0)) {
                 request.json = request.json || std::find(args.begin() + i, args.end(),
                                                          std::string("--json")) != args.end();
                 return "--prefix needs a folder: --prefix DIR";

@@ -24,8 +24,9 @@ std::string NoPrefixMessage(const std::string& prefix) {
     switch (DriveCPrefixFolderState()) {
         case PREFIX_FOLDER_NOT_WINE:
             // Someone's folder, not a prefix: wineboot would turn it into one.
-            return prefix + " is not a Wine prefix (it holds neither drive_c nor system.reg); "
-                            "name the folder that holds drive_c with --prefix";
+            return prefix +
+                   " is not a Wine prefix (it holds neither drive_c nor system.reg); "
+                   "name the folder that holds drive_c with --prefix";
         case PREFIX_FOLDER_INCOMPLETE:
             return "the Wine prefix " + prefix +
                    " has no drive_c folder; running wineboot on it makes one";
