@@ -96,12 +96,11 @@ std::string TakeLineOptions(std::vector<std::string>& args, Request& request) {
 // The options TakeLineOptions handles, for the help. On Windows drive C: is the system's:
 // --prefix is not offered there.
 void DescribeLineOptions(CLI::App& app) {
-    CLI::Option* prefix = app.add_option(
-        "--prefix",
-        "The Wine prefix to work on, as WINEPREFIX names one (default: $WINEPREFIX, else "
-        "~/.wine); drive C: is its drive_c folder");
-    prefix->option_text("DIR");
-    if (kWindows) prefix->group("");
+    if (kWindows) return;
+    app.add_option("--prefix",
+                   "The Wine prefix to work on, as WINEPREFIX names one (default: $WINEPREFIX, "
+                   "else ~/.wine); drive C: is its drive_c folder")
+        ->option_text("DIR");
 }
 
 void DescribeCommands(CLI::App& app, Request& request) {
