@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/openat2.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <string.h>
 #include <sys/syscall.h>
@@ -192,7 +193,7 @@ struct KeptWalk {
     std::shared_ptr<const UniqueFd> folder;
     std::string hostPath;     // of the folder, as Located gives it
     std::string realPath;     // where the kernel must place the folder
-    std::string descriptor;   // the folder's name in /proc/self/fd
+    std::string descriptor;   // the folder's number in /proc/self/fd
     struct stat rootState {};
     bool rootMatched = false;  // the first component was found by another spelling
 };
@@ -211,16 +212,41 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
 
+// The process's /proc/self/fd, opened once: asking it about one descriptor is then a lookup
+// of one name rather than of four. A child of fork opens its own.
+std::atomic<int> processDescriptors{-1};
+
+void ForgetProcessDescriptors() {
+    const int fd = processDescriptors.exchange(-1);
+    if (fd >= 0) close(fd);
+}
+
+int ProcessDescriptors() {
+    int fd = processDescriptors.load();
+    if (fd >= 0) return fd;
+    static const bool registered = pthread_atfork(nullptr, nullptr, ForgetProcessDescriptors) == 0;
+    if (!registered) return -1;
+    fd = open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int none = -1;
+    if (fd >= 0 && !processDescriptors.compare_exchange_strong(none, fd)) {
+        close(fd);
+        fd = none;
+    }
+    return fd;
+}
+
 // Where the kernel places an open folder now ("/..." or "... (deleted)").
 bool RealPathOf(const std::string& descriptor, std::string* out) {
+    const int descriptors = ProcessDescriptors();
+    if (descriptors < 0) return false;
     char buffer[PATH_MAX];
-    const ssize_t length = readlink(descriptor.c_str(), buffer, sizeof buffer);
+    const ssize_t length = readlinkat(descriptors, descriptor.c_str(), buffer, sizeof buffer);
     if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return false;
     out->assign(buffer, static_cast<size_t>(length));
     return true;
 }
 
-std::string DescriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+std::string DescriptorPath(int fd) { return std::to_string(fd); }
 
 bool StillStands(const KeptWalk& walk) {
     struct stat root;
