@@ -1,6 +1,7 @@
 #include "Output.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
 #include "Console.h"
@@ -29,15 +30,20 @@ std::string ItemLine(const ItemView& item, const char* doneWord, const char* fai
 }
 
 // Every item as a line; the run's end as a line on standard output, or, when it failed, on
-// standard error.
+// standard error. The lines go out in batches rather than a write each, which in a restore
+// of many small files would cost as much as the deletions; a batch leaves at a size or
+// after a moment, so that a reader of the pipe still follows the run as it goes.
 class LineDisplay : public RunDisplay {
 public:
     LineDisplay(const char* doneWord, const char* failedWord)
         : doneWord_(doneWord), failedWord_(failedWord) {}
     void Item(int, int, const ItemView& item) override {
-        WriteOut(ItemLine(item, doneWord_, failedWord_));
+        pending_ += ItemLine(item, doneWord_, failedWord_);
+        const auto now = std::chrono::steady_clock::now();
+        if (pending_.size() >= kBatchBytes || now - sent_ >= kBatchTime) Send(now);
     }
     void Finish(const RunView& outcome) override {
+        Send(std::chrono::steady_clock::now());
         if (outcome.ok)
             WriteOut(outcome.message + "\n");
         else
@@ -47,6 +53,17 @@ public:
 protected:
     const char* doneWord_;
     const char* failedWord_;
+
+private:
+    static constexpr size_t kBatchBytes = 32 * 1024;
+    static constexpr std::chrono::milliseconds kBatchTime{100};
+    void Send(std::chrono::steady_clock::time_point now) {
+        if (!pending_.empty()) WriteOut(pending_);
+        pending_.clear();
+        sent_ = now;
+    }
+    std::string pending_;
+    std::chrono::steady_clock::time_point sent_ = std::chrono::steady_clock::now();
 };
 
 // One line redrawn in place: a bar, the count and the item's name. Items that failed stay

@@ -10,6 +10,7 @@ import argparse
 import json
 import os
 import pty
+import re
 import shutil
 import subprocess
 import sys
@@ -438,6 +439,50 @@ class NoDisplay(CommandTest):
             self.assertIn("sonvira status", result.stderr)
         self.assertEqual(os.listdir(self.home), [])
         self.assertFalse(os.path.exists(self.prefix.codecs))
+
+
+# What only the window needs; the loader's debug output names each object it maps.
+WINDOW_LIBRARIES = re.compile(r"sonvira-window|SDL|X11|Xext|xcb|fontconfig|freetype|pugixml")
+
+
+class Startup(CommandTest):
+    def loaded(self, *args, env=None):
+        """The shared objects the dynamic loader mapped for one run, by file name."""
+        env = dict(env or self.env, LD_DEBUG="files")
+        result = self.run_exe(*args, env=env)
+        return result, set(re.findall(r"file=(\S+)\s+\[\d+\];\s+(?:needed|dynamically)",
+                                      result.stderr))
+
+    def test_commands_load_none_of_the_windows_libraries(self):
+        self.install_payload()
+        for args in [["--version"], ["--help"], ["status", "--prefix", self.prefix.root],
+                     ["repair", "--prefix", self.prefix.root],
+                     ["restore", "--prefix", self.prefix.root, "--json"],
+                     ["restore", "--prefix", os.path.join(self.work, "none")]]:
+            result, objects = self.loaded(*args)
+            self.assertTrue(objects, args)  # the loader did report
+            self.assertEqual([o for o in objects if WINDOW_LIBRARIES.search(o)], [], args)
+        # The window's start does load them, from its module beside the executable.
+        result, objects = self.loaded()
+        self.assertEqual(result.returncode, EXIT_FAILED)
+        self.assertTrue(any("sonvira-window.so" in o for o in objects), objects)
+        self.assertTrue(any("SDL2" in o for o in objects), objects)
+
+    def test_window_module_missing(self):
+        # The executable alone, without its module: the commands work, the window says why
+        # it can't start.
+        alone = os.path.join(self.work, "bin")
+        os.mkdir(alone)
+        exe = shutil.copy(ARGS.exe, alone)
+        result = subprocess.run([exe], env=self.env, capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, EXIT_FAILED)
+        self.assertEqual(result.stdout, "")
+        self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+        self.assertIn("sonvira-window.so", result.stderr)
+        self.assertIn("sonvira status", result.stderr)
+        status = subprocess.run([exe, "status", "--prefix", self.prefix.root], env=self.env,
+                                capture_output=True, text=True, timeout=30)
+        self.assertEqual(status.returncode, EXIT_NOT_FOUND)
 
 
 if __name__ == "__main__":
