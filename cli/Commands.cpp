@@ -10,18 +10,30 @@
 #include "Detection.h"
 #include "ExitCodes.h"
 #include "Helper.h"
+#include "ItemName.h"
 #include "Output.h"
 #include "PrefixCheck.h"
 #include "Settings.h"
 #include "WideUtf8.h"
+#include "wine_prefix.h"
 
 namespace {
 
 std::string NoPrefixMessage(const std::string& prefix) {
     if (prefix.empty()) return "drive C: is not there";  // Windows: no prefix to name
-    return "there is no Wine prefix at " + prefix +
-           " (it has no drive_c folder); make one with 'WINEPREFIX=\"" + prefix +
-           "\" wineboot', or name another with --prefix";
+    switch (DriveCPrefixFolderState()) {
+        case PREFIX_FOLDER_NOT_WINE:
+            // Someone's folder, not a prefix: wineboot would turn it into one.
+            return prefix +
+                   " is not a Wine prefix (it holds neither drive_c nor system.reg); "
+                   "name the folder that holds drive_c with --prefix";
+        case PREFIX_FOLDER_INCOMPLETE:
+            return "the Wine prefix " + prefix +
+                   " has no drive_c folder; running wineboot on it makes one";
+        default:
+            return "there is no Wine prefix at " + prefix + "; make one with 'WINEPREFIX=\"" +
+                   prefix + "\" wineboot', or name another with --prefix";
+    }
 }
 
 std::string ForeignPrefixMessage(const std::string& prefix) {
@@ -29,14 +41,14 @@ std::string ForeignPrefixMessage(const std::string& prefix) {
            " belongs to another user; Sonvira works only on prefixes of its own user";
 }
 
-// False, with the message on standard error, when the folder's drive can't be used.
-bool DriveUsable(const std::string& folder, std::string* prefix) {
+// False, with the failure shown, when the folder's drive can't be used.
+bool DriveUsable(const std::string& folder, OutputForm form, std::string* prefix) {
     switch (CheckDriveC(folder, prefix)) {
         case RUN_NO_DRIVE_C:
-            WriteErr("sonvira: " + NoPrefixMessage(*prefix) + "\n");
+            ShowFailure(NoPrefixMessage(*prefix), form, *prefix);
             return false;
         case RUN_PREFIX_NOT_MINE:
-            WriteErr("sonvira: " + ForeignPrefixMessage(*prefix) + "\n");
+            ShowFailure(ForeignPrefixMessage(*prefix), form, *prefix);
             return false;
         default:
             return true;
@@ -101,7 +113,7 @@ std::string RunMessage(const RunReport& report, const RunOutcome& outcome) {
             return failed +
                    (failedItem && failedItem->result == ITEM_BAD_ENTRY ? "cannot unpack "
                                                                        : "cannot write ") +
-                   (failedItem ? AnsiToUtf8(failedItem->name) : std::string());
+                   (failedItem ? ItemName(failedItem->name) : std::string());
         case VERDICT_DISK_FULL:
             return failed + "the disk is full";
         case VERDICT_NOT_COMPLETE:
@@ -128,20 +140,20 @@ std::string RunMessage(const RunReport& report, const RunOutcome& outcome) {
 }
 
 ItemView ViewOf(const ItemOutcome& item) {
-    ItemView view{AnsiToUtf8(item.name), item.result == ITEM_DONE, ItemProblem(item.result)};
+    ItemView view{ItemName(item.name), item.result == ITEM_DONE, ItemProblem(item.result)};
     view.kept = item.result == ITEM_KEPT || item.result == ITEM_UNDONE;
     return view;
 }
 
 int Status(const std::string& folder, OutputForm form) {
     StatusView view;
-    if (!DriveUsable(folder, &view.prefix)) return EXIT_FAILED;
+    if (!DriveUsable(folder, form, &view.prefix)) return EXIT_FAILED;
     const DetectionReport report = DetectInstallationReport(folder, OwnPayloadManifest());
     view.folder = AnsiToUtf8(report.result.found ? report.folder : folder);
     view.found = report.result.found;
     view.complete = report.result.complete;
     for (const DecoderCheck& check : report.decoders)
-        view.files.push_back(FileView{check.file, StateWord(check.state)});
+        view.files.push_back(FileView{ItemName(check.file), StateWord(check.state)});
     view.lastRepair = ReadLastRepairTime();
     view.placeholderPayload = OwnPayloadManifest().placeholder;
     ShowStatus(view, form);
@@ -151,9 +163,9 @@ int Status(const std::string& folder, OutputForm form) {
 
 int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form, bool wait) {
     std::string prefix;
-    if (!DriveUsable(folder, &prefix)) return EXIT_FAILED;
-    std::unique_ptr<RunDisplay> display = repair ? MakeRunDisplay(form, "written", "failed")
-                                                 : MakeRunDisplay(form, "removed", "left");
+    if (!DriveUsable(folder, form, &prefix)) return EXIT_FAILED;
+    std::unique_ptr<RunDisplay> display = repair ? MakeRunDisplay(form, "written", "failed", true)
+                                                 : MakeRunDisplay(form, "removed", "left", false);
     CHelper engine(module);
     engine.waitForOtherRun = wait;
     auto onItem = [&display](const ItemOutcome& item) {
@@ -167,9 +179,9 @@ int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form,
     std::string dateProblem;
     if (repair && outcome.Succeeded() &&
         !WriteTimeSetting("LastUpdate", static_cast<int64_t>(std::time(nullptr))))
-        dateProblem = "sonvira: the decoders were repaired, but the date of the repair could "
-                      "not be recorded in " +
-                      AnsiToUtf8(GetSettingsFilePath()) + "\n";
+        dateProblem = "the decoders were repaired, but the date of the repair could not be "
+                      "recorded in " +
+                      AnsiToUtf8(GetSettingsFilePath());
 
     RunView view;
     view.prefix = report.prefixHostPath;
@@ -178,7 +190,7 @@ int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form,
     view.message = RunMessage(report, outcome);
     for (const ItemOutcome& item : report.items) view.items.push_back(ViewOf(item));
     display->Finish(view);
-    if (!dateProblem.empty()) WriteErr(dateProblem);
+    if (!dateProblem.empty()) SayError(dateProblem);
     return view.ok ? EXIT_DONE : EXIT_FAILED;
 }
 

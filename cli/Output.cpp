@@ -1,22 +1,13 @@
 #include "Output.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
-#include <nlohmann/json.hpp>
-
 #include "Console.h"
+#include "JsonReply.h"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-void PrintJson(const Json& value) {
-    // Names that aren't valid UTF-8 are shown with U+FFFD rather than stop the output.
-    WriteOut(value.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
-}
-
-Json TextOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
 std::string UtcTime(int64_t seconds) {
     const std::time_t time = static_cast<std::time_t>(seconds);
@@ -31,7 +22,7 @@ std::string Padded(std::string word, size_t width) {
     return word;
 }
 
-const char* kKeptWord = "kept";
+const char* const kKeptWord = "kept";
 
 const char* ResultWord(const ItemView& item, const char* doneWord, const char* failedWord) {
     return item.done ? doneWord : item.kept ? kKeptWord : failedWord;
@@ -44,33 +35,66 @@ std::string ItemLine(const ItemView& item, const char* doneWord, const char* fai
     return line + "\n";
 }
 
-// Every item as a line, with what finally became of it (a repair's entries are written only
-// when all of them are), once the run has ended; then the end as a line on standard output,
-// or, when it failed, the cause first, on standard error.
+// Every item as a line; the run's end as a line on standard output, or, when it failed, on
+// standard error. The lines go out in batches rather than a write each, which in a restore
+// of many small files would cost as much as the deletions; a batch leaves at a size or
+// after a moment, so that a reader of the pipe still follows the run as it goes. With
+// itemsAtEnd (a repair, whose entries are written only when all of them are) the items wait
+// for the end, and a failure's cause comes first.
 class LineDisplay : public RunDisplay {
 public:
-    LineDisplay(const char* doneWord, const char* failedWord)
-        : doneWord_(doneWord), failedWord_(failedWord) {}
-    void Item(int, int, const ItemView&) override {}
-    void Finish(const RunView& outcome) override {
-        if (!outcome.ok) WriteErr("sonvira: " + outcome.message + "\n");
-        std::string lines;
-        for (const ItemView& item : outcome.items) lines += ItemLine(item, doneWord_, failedWord_);
-        WriteOut(lines);
-        if (outcome.ok) WriteOut(outcome.message + "\n");
+    LineDisplay(const char* doneWord, const char* failedWord, bool itemsAtEnd)
+        : doneWord_(doneWord), failedWord_(failedWord), itemsAtEnd_(itemsAtEnd) {}
+    void Item(int, int, const ItemView& item) override {
+        if (itemsAtEnd_) return;
+        pending_ += ItemLine(item, doneWord_, failedWord_);
+        const auto now = std::chrono::steady_clock::now();
+        if (pending_.size() >= kBatchBytes || now - sent_ >= kBatchTime) Send(now);
     }
+    void Finish(const RunView& outcome) override { Finish(outcome, false); }
 
 protected:
+    // onlyUndone: only the items that weren't done (what a bar leaves behind it).
+    void Finish(const RunView& outcome, bool onlyUndone) {
+        if (itemsAtEnd_) {
+            if (!outcome.ok) SayError(outcome.message);
+            for (const ItemView& item : outcome.items) {
+                if (!onlyUndone || !item.done) pending_ += ItemLine(item, doneWord_, failedWord_);
+            }
+        }
+        Send(std::chrono::steady_clock::now());
+        if (outcome.ok)
+            WriteOut(outcome.message + "\n");
+        else if (!itemsAtEnd_)
+            SayError(outcome.message);
+    }
+
     const char* doneWord_;
     const char* failedWord_;
+    const bool itemsAtEnd_;
+
+private:
+    static constexpr size_t kBatchBytes = 32 * 1024;
+    static constexpr std::chrono::milliseconds kBatchTime{100};
+    void Send(std::chrono::steady_clock::time_point now) {
+        if (!pending_.empty()) WriteOut(pending_);
+        pending_.clear();
+        sent_ = now;
+    }
+    std::string pending_;
+    std::chrono::steady_clock::time_point sent_ = std::chrono::steady_clock::now();
 };
 
-// One line redrawn in place: a bar, the count and the item's name; at the end, the cause
-// of a failure first, then the items that weren't done, as lines.
+// One line redrawn in place: a bar, the count and the item's name. Items that failed stay
+// as lines above it (with itemsAtEnd, below the cause once the run has ended).
 class BarDisplay : public LineDisplay {
 public:
     using LineDisplay::LineDisplay;
     void Item(int current, int total, const ItemView& item) override {
+        if (!item.done && !itemsAtEnd_) {
+            Clear();
+            WriteOut(ItemLine(item, doneWord_, failedWord_));
+        }
         constexpr int kBarWidth = 30;
         const int filled = total > 0 ? kBarWidth * current / total : kBarWidth;
         std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') +
@@ -82,13 +106,7 @@ public:
     }
     void Finish(const RunView& outcome) override {
         Clear();
-        if (!outcome.ok) WriteErr("sonvira: " + outcome.message + "\n");
-        std::string lines;
-        for (const ItemView& item : outcome.items) {
-            if (!item.done) lines += ItemLine(item, doneWord_, failedWord_);
-        }
-        WriteOut(lines);
-        if (outcome.ok) WriteOut(outcome.message + "\n");
+        LineDisplay::Finish(outcome, true);
     }
 
 private:
@@ -114,11 +132,14 @@ public:
             if (!item.done) entry["error"] = TextOrNull(item.problem);
             items.push_back(std::move(entry));
         }
-        PrintJson({{"ok", outcome.ok},
-                   {"prefix", TextOrNull(outcome.prefix)},
-                   {"folder", outcome.folder},
-                   {"message", outcome.message},
-                   {"items", std::move(items)}});
+        const Json fields = {{"prefix", TextOrNull(outcome.prefix)},
+                             {"folder", outcome.folder},
+                             {"message", outcome.message},
+                             {"items", std::move(items)}};
+        if (outcome.ok)
+            PrintJsonReply(true, fields);
+        else
+            PrintJsonFailure(outcome.message, fields);
     }
 
 private:
@@ -138,13 +159,13 @@ void ShowStatus(const StatusView& status, OutputForm form) {
     if (form == OutputForm::kJson) {
         Json files = Json::object();
         for (const FileView& verdict : status.files) files[verdict.file] = verdict.state;
-        PrintJson({{"prefix", TextOrNull(status.prefix)},
-                   {"folder", status.folder},
-                   {"found", status.found},
-                   {"complete", status.complete},
-                   {"files", std::move(files)},
-                   {"last_repair", TextOrNull(lastRepair)},
-                   {"payload", status.placeholderPayload ? "placeholder" : "decoders"}});
+        PrintJsonReply(true, {{"prefix", TextOrNull(status.prefix)},
+                              {"folder", status.folder},
+                              {"found", status.found},
+                              {"complete", status.complete},
+                              {"files", std::move(files)},
+                              {"last_repair", TextOrNull(lastRepair)},
+                              {"payload", status.placeholderPayload ? "placeholder" : "decoders"}});
         return;
     }
     std::string text;
@@ -159,15 +180,20 @@ void ShowStatus(const StatusView& status, OutputForm form) {
     WriteOut(text);
 }
 
+void ShowFailure(const std::string& message, OutputForm form, const std::string& prefix) {
+    SayError(message);
+    if (form == OutputForm::kJson) PrintJsonFailure(message, {{"prefix", TextOrNull(prefix)}});
+}
+
 std::unique_ptr<RunDisplay> MakeRunDisplay(OutputForm form, const char* doneWord,
-                                           const char* failedWord) {
+                                           const char* failedWord, bool itemsAtEnd) {
     switch (form) {
         case OutputForm::kJson:
             return std::make_unique<JsonDisplay>(doneWord, failedWord);
         case OutputForm::kBar:
-            return std::make_unique<BarDisplay>(doneWord, failedWord);
+            return std::make_unique<BarDisplay>(doneWord, failedWord, itemsAtEnd);
         case OutputForm::kLines:
         default:
-            return std::make_unique<LineDisplay>(doneWord, failedWord);
+            return std::make_unique<LineDisplay>(doneWord, failedWord, itemsAtEnd);
     }
 }

@@ -18,6 +18,10 @@ OutputForm ChooseOutputForm(bool json);
 
 void ShowStatus(const StatusView& status, OutputForm form);
 
+// A command that couldn't start: one line on standard error and, with --json, the failure's
+// object (with the prefix, or null on Windows) on standard output.
+void ShowFailure(const std::string& message, OutputForm form, const std::string& prefix);
+
 // Shows a run as it goes: each item when it is handled, then the end.
 class RunDisplay {
 public:
@@ -27,6 +31,7 @@ public:
 };
 
 // doneWord and failedWord name an item's result in the lines and the JSON ("written",
-// "failed").
+// "failed"; "kept" names an item left as it was). With itemsAtEnd the item lines wait for
+// the run's end, after the cause of a failure: a repair's items are final only then.
 std::unique_ptr<RunDisplay> MakeRunDisplay(OutputForm form, const char* doneWord,
-                                           const char* failedWord);
+                                           const char* failedWord, bool itemsAtEnd);

@@ -73,7 +73,9 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     const bool truncates =
         creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING;
     const bool changes = writes || creationDisposition != OPEN_EXISTING;
+    int raced = 0;
 
+locate:
     Located at;
     if (DWORD error = Locate(fileName, changes ? Walk::kChange : Walk::kRead, &at))
         return Fail(error, INVALID_HANDLE_VALUE);
@@ -103,6 +105,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     } else {
         fd.reset(openat(at.folder.get(), at.name.c_str(),
                         mode | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        // Made by someone else since it was looked up: OPEN_ALWAYS and CREATE_ALWAYS take
+        // it as Windows does, in one step as far as the caller sees.
+        if (!fd.valid() && errno == EEXIST && creationDisposition != CREATE_NEW && ++raced < 4)
+            goto locate;
         if (!fd.valid()) return Fail(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
     }
 
