@@ -424,6 +424,7 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
             std::printf("skipped \"%s\": %s\n", c.what, mount->Reason().c_str());
             continue;
         }
+        const int64_t recorded = ReadLastRepairTime();
         Open();
         Click(L"repairbtn");
         EXPECT_TRUE(WaitForRunsToEnd());
@@ -433,7 +434,7 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
         } else {
             EXPECT_EQ(Text(L"repair-progress").rfind(c.lineStart, 0), 0u);
         }
-        EXPECT_EQ(ReadLastRepairTime(), 0) << "a failed repair records nothing";
+        EXPECT_EQ(ReadLastRepairTime(), recorded) << "a failed repair records nothing";
         Close();
         mount.reset();
     }
