@@ -14,6 +14,7 @@
 #include "WideUtf8.h"
 
 #ifndef _WIN32
+#include "PrefixCommands.h"
 #include "prefix_option.h"
 #endif
 
@@ -33,6 +34,8 @@ struct Request {
     std::string command;  // empty: the window
     std::string prefix;
     bool prefixGiven = false;
+    std::string steamApp;  // --steam-app: the prefix of this Steam game
+    bool all = false;      // status --all
     bool json = false;
 };
 
@@ -48,8 +51,14 @@ void AddPrefixOption(CLI::App& app, Request& request) {
         "The Wine prefix to work on, as WINEPREFIX names one (default: $WINEPREFIX, else "
         "~/.wine); drive C: is its drive_c folder");
     option->option_text("DIR");
+    CLI::Option* steamApp = app.add_option_function<std::string>(
+        "--steam-app",
+        [&request](const std::string& id) { request.steamApp = id; },
+        "The Wine prefix Steam made for this game (its app id), in any library folder");
+    steamApp->option_text("ID");
 #ifdef _WIN32
     option->group("");
+    steamApp->group("");
 #endif
 }
 
@@ -65,12 +74,20 @@ void DescribeCommands(CLI::App& app, Request& request) {
          "3 incomplete, 4 not found)"},
         {"repair", "Unpack the decoder files into the decoder folder (exit 0 done, 1 not)"},
         {"restore", "Empty the decoder folder (exit 0 done, 1 not)"},
+        {"list", "List the Wine prefixes found in the usual places (Wine, winetricks, Lutris, "
+                 "Bottles, PlayOnLinux, Steam)"},
     };
     for (const Command& command : kCommands) {
         CLI::App* sub = app.add_subcommand(command.name, command.help);
         AddPrefixOption(*sub, request);
         sub->add_flag("--json", request.json, "Print one JSON object instead of lines");
         sub->callback([&request, name = command.name] { request.command = name; });
+        if (std::string(command.name) == "status")
+            sub->add_flag("--all", request.all,
+                          "Every prefix that 'list' finds, a line each (exit code: the worst)");
+#ifdef _WIN32
+        if (std::string(command.name) == "list") sub->group("");
+#endif
     }
     app.require_subcommand(0, 1);
     app.footer(
@@ -114,6 +131,36 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
         return false;
     }
 
+    const bool everyPrefix = request.command == "list" || request.all;
+    if (everyPrefix || !request.steamApp.empty()) {
+#ifdef _WIN32
+        *exitCode = Usage("Wine prefixes are Linux's; on Windows Sonvira works on drive C:");
+        return false;
+#else
+        if (everyPrefix && (request.prefixGiven || !request.steamApp.empty())) {
+            *exitCode = Usage(request.command + (request.all ? " --all" : "") +
+                              " looks at every prefix; --prefix and --steam-app name one");
+            return false;
+        }
+        if (!request.steamApp.empty()) {
+            if (request.prefixGiven) {
+                *exitCode = Usage("--prefix and --steam-app both name a prefix; give one");
+                return false;
+            }
+            if (request.steamApp.find_first_not_of("0123456789") != std::string::npos) {
+                *exitCode = Usage("--steam-app needs a Steam app id (digits), as in --steam-app 620");
+                return false;
+            }
+            std::string problem;
+            if (!FindSteamAppPrefix(request.steamApp, &request.prefix, &problem)) {
+                OpenConsoleStreams();
+                *exitCode = ReportPrefixFailure(problem, request.json);
+                return false;
+            }
+            request.prefixGiven = true;
+        }
+#endif
+    }
     if (request.prefixGiven) {
 #ifdef _WIN32
         *exitCode = Usage("--prefix names a Wine prefix; on Windows Sonvira works on drive C:");
@@ -128,6 +175,12 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
     if (request.command.empty()) return true;
 
     OpenConsoleStreams();
+#ifndef _WIN32
+    if (everyPrefix) {
+        *exitCode = request.all ? StatusOfAllPrefixes(request.json) : ListPrefixes(request.json);
+        return false;
+    }
+#endif
     *exitCode = RunCommand(module, request.command, request.json);
     return false;
 }

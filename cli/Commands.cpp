@@ -115,17 +115,14 @@ ItemView ViewOf(const ItemOutcome& item) {
 
 int Status(const std::string& folder, OutputForm form) {
     StatusView view;
-    if (!DriveUsable(folder, &view.prefix)) return EXIT_FAILED;
-    const DetectionReport report = DetectInstallationReport(folder, OwnPayloadManifest());
-    view.folder = AnsiToUtf8(report.result.found ? report.folder : folder);
-    view.found = report.result.found;
-    view.complete = report.result.complete;
-    for (const DecoderCheck& check : report.decoders)
-        view.files.push_back(FileView{check.file, StateWord(check.state)});
-    view.lastRepair = ReadLastRepairTime();
+    std::string problem;
+    const int code = CollectStatus(folder, &view, &problem);
+    if (code == EXIT_FAILED) {
+        WriteErr("sonvira: " + problem + "\n");
+        return code;
+    }
     ShowStatus(view, form);
-    if (!view.found) return EXIT_NOT_FOUND;
-    return view.complete ? EXIT_DONE : EXIT_INCOMPLETE;
+    return code;
 }
 
 int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form) {
@@ -154,6 +151,28 @@ int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form)
 }
 
 }  // namespace
+
+int CollectStatus(const std::string& folder, StatusView* view, std::string* problem) {
+    switch (CheckDriveC(folder, &view->prefix)) {
+        case RUN_NO_DRIVE_C:
+            *problem = NoPrefixMessage(view->prefix);
+            return EXIT_FAILED;
+        case RUN_PREFIX_NOT_MINE:
+            *problem = ForeignPrefixMessage(view->prefix);
+            return EXIT_FAILED;
+        default:
+            break;
+    }
+    const DetectionReport report = DetectInstallationReport(folder, OwnPayloadManifest());
+    view->folder = AnsiToUtf8(report.result.found ? report.folder : folder);
+    view->found = report.result.found;
+    view->complete = report.result.complete;
+    for (const DecoderCheck& check : report.decoders)
+        view->files.push_back(FileView{check.file, StateWord(check.state)});
+    view->lastRepair = ReadLastRepairTime();
+    if (!view->found) return EXIT_NOT_FOUND;
+    return view->complete ? EXIT_DONE : EXIT_INCOMPLETE;
+}
 
 int RunCommand(HMODULE module, const std::string& command, bool json) {
     const std::string folder = ChooseCodecFolder();

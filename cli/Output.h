@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include <nlohmann/json.hpp>
+
 #include "Views.h"
 
 enum class OutputForm { kLines, kBar, kJson };
@@ -12,6 +14,10 @@ enum class OutputForm { kLines, kBar, kJson };
 OutputForm ChooseOutputForm(bool json);
 
 void ShowStatus(const StatusView& status, OutputForm form);
+// A status in one word ("complete", "incomplete", "not found"), and as the fields of its JSON
+// object.
+const char* StatusWord(const StatusView& status);
+nlohmann::ordered_json StatusFields(const StatusView& status);
 
 // Shows a run as it goes: each item when it is handled, then the end.
 class RunDisplay {

@@ -165,7 +165,7 @@ bool IsWinePrefix(const std::string& dir) {
 std::vector<FoundPrefix> DiscoverPrefixes(const DiscoveryPlaces& places) {
     std::vector<FoundPrefix> prefixes;
     Collector found(&prefixes);
-    if (!places.winePrefix.empty()) found.Add(places.winePrefix, "WINEPREFIX", "WINEPREFIX");
+    if (!places.winePrefix.empty()) found.Add(places.winePrefix, "WINEPREFIX", "");
     if (!places.home.empty()) {
         found.Add(places.home + "/.wine", "wine", places.home);
         found.AddEach(places.xdgDataHome + "/wineprefixes", "winetricks");

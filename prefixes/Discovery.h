@@ -21,7 +21,7 @@ struct FoundPrefix {
     std::string path;      // the prefix folder, as it was named where it was found
     std::string source;    // "WINEPREFIX", "wine", "winetricks", "lutris", "bottles",
                            // "bottles-flatpak", "playonlinux", "steam", "steam-flatpak"
-    std::string foundIn;   // the variable, folder or file that named it
+    std::string foundIn;   // the folder or file that named it; empty for WINEPREFIX
     std::string steamApp;  // Steam's app id (compatdata/<id>/pfx); empty for the others
 };
 
