@@ -20,22 +20,10 @@ import tempfile
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "../cli"))
-from fake_homes import DECODERS, LOGIN, make_prefix  # noqa: E402
+from fake_homes import DECODERS, LOGIN, make_prefix, snapshot  # noqa: E402
 
 ARGS = None
 SKIPPED = 77
-
-
-def tree(folder):
-    """Every entry below folder: its mode, and for a file its size and time."""
-    out = {}
-    for root, dirs, files in os.walk(folder):
-        for name in dirs + files:
-            path = os.path.join(root, name)
-            st = os.lstat(path)
-            out[os.path.relpath(path, folder)] = (
-                (st.st_mode,) if name in dirs else (st.st_mode, st.st_size, st.st_mtime_ns))
-    return out
 
 
 class AnsibleModuleTest(unittest.TestCase):
@@ -72,15 +60,15 @@ class AnsibleModuleTest(unittest.TestCase):
         return result.returncode, int(recap.group(2)), result.stdout
 
     def test_runs_change_once_and_check_mode_changes_nothing(self):
-        for state, done in [("present", lambda: sorted(tree(self.codecs)) ==
+        for state, done in [("present", lambda: sorted(snapshot(self.codecs)) ==
                              sorted(DECODERS + ["Rpl", "Rpl/Codecs"])),
                             ("absent", lambda: os.listdir(self.codecs) == [])]:
-            before = tree(self.prefix)
+            before = snapshot(self.prefix)
             code, changed, out = self.playbook("--check", state=state)
             self.assertEqual((code, changed), (0, 1), out)
             # Reading the time of the last repair makes its folder, empty, as any start of
             # Sonvira does; nothing else may change.
-            after = tree(self.prefix)
+            after = snapshot(self.prefix)
             after.pop(self.settings_folder, None)
             before.pop(self.settings_folder, None)
             self.assertEqual(after, before, state)

@@ -15,6 +15,30 @@ DECODERS = [
 ]
 
 
+def snapshot(folder):
+    """Every entry below folder, links not followed: its mode, and for a file its size and
+    time (a folder's time changes when Sonvira makes the folder for its settings)."""
+    out = {}
+    for root, dirs, files in os.walk(folder):
+        for name in dirs + files:
+            path = os.path.join(root, name)
+            st = os.lstat(path)
+            out[os.path.relpath(path, folder)] = (
+                (st.st_mode,) if name in dirs else (st.st_mode, st.st_size, st.st_mtime_ns))
+    return out
+
+
+def last_update(settings):
+    """The time of the last repair in a settings file, or None."""
+    if not os.path.exists(settings):
+        return None
+    with open(settings, encoding="latin-1") as f:
+        for line in f:
+            if line.startswith("LastUpdate="):
+                return int(line.split("=", 1)[1])
+    return None
+
+
 def reg_escape(text):
     """A string as a Wine registry file holds it."""
     out = []

@@ -16,31 +16,10 @@ import sys
 import tempfile
 import unittest
 
-from fake_homes import DECODERS, LOGIN, EveryLayout, make_prefix
+from fake_homes import LOGIN, EveryLayout, last_update, make_prefix, snapshot
 
 ARGS = None
 EXIT_DONE, EXIT_FAILED, EXIT_USAGE, EXIT_INCOMPLETE, EXIT_NOT_FOUND = 0, 1, 2, 3, 4
-
-
-def snapshot(folder):
-    """Every entry below folder with its kind, size and times, links not followed."""
-    out = {}
-    for root, dirs, files in os.walk(folder):
-        for name in dirs + files:
-            path = os.path.join(root, name)
-            st = os.lstat(path)
-            out[os.path.relpath(path, folder)] = (st.st_mode, st.st_size, st.st_mtime_ns)
-    return out
-
-
-def last_update(settings):
-    if not os.path.exists(settings):
-        return None
-    with open(settings, encoding="latin-1") as f:
-        for line in f:
-            if line.startswith("LastUpdate="):
-                return int(line.split("=", 1)[1])
-    return None
 
 
 class PrefixesTest(unittest.TestCase):
