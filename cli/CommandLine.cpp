@@ -148,7 +148,8 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
                 return false;
             }
             if (request.steamApp.find_first_not_of("0123456789") != std::string::npos) {
-                *exitCode = Usage("--steam-app needs a Steam app id (digits), as in --steam-app 620");
+                *exitCode =
+                    Usage("--steam-app needs a Steam app id (digits), as in --steam-app 620");
                 return false;
             }
             std::string problem;

@@ -57,8 +57,7 @@ std::string Scalar(const std::string& raw) {
 
 }  // namespace
 
-std::string YamlValue(const std::string& text, const std::string& section,
-                      const std::string& key) {
+std::string YamlValue(const std::string& text, const std::string& section, const std::string& key) {
     bool inSection = section.empty();
     size_t start = 0;
     while (start < text.size()) {

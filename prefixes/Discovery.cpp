@@ -80,8 +80,8 @@ void AddLutris(Collector& found, const DiscoveryPlaces& places) {
             const std::string file = folder + "/" + name;
             std::string text;
             if (!ReadHostFile(file, kMaxConfigBytes, &text)) continue;
-            found.Add(AbsoluteConfigPath(YamlValue(text, "game", "prefix"), places.home),
-                      "lutris", file);
+            found.Add(AbsoluteConfigPath(YamlValue(text, "game", "prefix"), places.home), "lutris",
+                      file);
         }
     }
 }
@@ -179,8 +179,7 @@ std::vector<FoundPrefix> DiscoverPrefixes(const DiscoveryPlaces& places) {
     return prefixes;
 }
 
-std::vector<FoundPrefix> SteamAppPrefixes(const DiscoveryPlaces& places,
-                                          const std::string& appId) {
+std::vector<FoundPrefix> SteamAppPrefixes(const DiscoveryPlaces& places, const std::string& appId) {
     std::vector<FoundPrefix> prefixes;
     if (places.home.empty() || !AllDigits(appId)) return prefixes;
     Collector found(&prefixes);

@@ -80,14 +80,30 @@ bool Unescape(const std::string& line, size_t* pos, char end, std::string* out) 
         const char e = line[i + 1];
         i += 2;
         switch (e) {
-            case 'a': unit(7); break;
-            case 'b': unit(8); break;
-            case 'e': unit(27); break;
-            case 'f': unit(12); break;
-            case 'n': unit(10); break;
-            case 'r': unit(13); break;
-            case 't': unit(9); break;
-            case 'v': unit(11); break;
+            case 'a':
+                unit(7);
+                break;
+            case 'b':
+                unit(8);
+                break;
+            case 'e':
+                unit(27);
+                break;
+            case 'f':
+                unit(12);
+                break;
+            case 'n':
+                unit(10);
+                break;
+            case 'r':
+                unit(13);
+                break;
+            case 't':
+                unit(9);
+                break;
+            case 'v':
+                unit(11);
+                break;
             case 'x': {
                 uint32_t value = 0;
                 int digits = 0;
@@ -113,6 +129,19 @@ bool Unescape(const std::string& line, size_t* pos, char end, std::string* out) 
     return false;
 }
 
+// Whether a key line ("[Software\\\\Wine] 1799009636") may name a wanted key: its escaped
+// text starts like one of them, compared without regard to case. Most lines of a big
+// system.reg are ruled out here, before their name is unescaped.
+bool MayBeWanted(const char* line, size_t length, const std::vector<std::string>& escapedWanted) {
+    for (const std::string& w : escapedWanted) {
+        if (length < w.size() + 1) continue;
+        size_t i = 0;
+        while (i < w.size() && tolower(static_cast<unsigned char>(line[i + 1])) == w[i]) ++i;
+        if (i == w.size()) return true;
+    }
+    return false;
+}
+
 bool KeyWanted(const std::string& lowerKey, const std::vector<std::string>& wanted) {
     for (const std::string& w : wanted) {
         if (lowerKey.size() < w.size() || lowerKey.compare(0, w.size(), w) != 0) continue;
@@ -125,8 +154,13 @@ bool KeyWanted(const std::string& lowerKey, const std::vector<std::string>& want
 
 RegistryText RegistryText::Parse(const std::string& text, const std::vector<std::string>& keys) {
     RegistryText result;
-    std::vector<std::string> wanted;
-    for (const std::string& key : keys) wanted.push_back(Lower(key));
+    std::vector<std::string> wanted, escapedWanted;
+    for (const std::string& key : keys) {
+        wanted.push_back(Lower(key));
+        std::string escaped;
+        for (char c : wanted.back()) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+        escapedWanted.push_back(escaped);
+    }
 
     static const char kSignature[] = "WINE REGISTRY Version 2";
     if (text.compare(0, sizeof kSignature - 1, kSignature) != 0) return result;
@@ -139,7 +173,8 @@ RegistryText RegistryText::Parse(const std::string& text, const std::vector<std:
         if (end == std::string::npos) end = text.size();
         // Outside a kept key only key lines and the header count: skip the rest unread
         // (a value's continuation lines start with spaces).
-        if (!current && text[start] != '[' && text[start] != ';') {
+        if (!current && text[start] != ';' &&
+            (text[start] != '[' || !MayBeWanted(&text[start], end - start, escapedWanted))) {
             start = end + 1;
             continued = false;
             continue;
@@ -186,7 +221,7 @@ RegistryText RegistryText::Parse(const std::string& text, const std::vector<std:
         }
         if (pos >= line.size() || line[pos] != '=') continue;
         ++pos;
-        if (line.compare(pos, 7, "str(2):") == 0) pos += 7;  // REG_EXPAND_SZ
+        if (line.compare(pos, 7, "str(2):") == 0) pos += 7;    // REG_EXPAND_SZ
         if (pos >= line.size() || line[pos] != '"') continue;  // another type
         ++pos;
         std::string value;

@@ -91,8 +91,7 @@ std::vector<std::string> SteamLibraryFolders(const std::string& vdfText) {
         }
         if (kind != Tokens::kText) break;
         const bool inRoot = path.size() == 1 && path[0] == "libraryfolders";
-        const bool inEntry =
-            path.size() == 2 && path[0] == "libraryfolders" && AllDigits(path[1]);
+        const bool inEntry = path.size() == 2 && path[0] == "libraryfolders" && AllDigits(path[1]);
         if ((inRoot && AllDigits(key)) || (inEntry && Lower(key) == "path")) {
             if (!value.empty()) folders.push_back(value);
         }

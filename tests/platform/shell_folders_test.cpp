@@ -29,16 +29,17 @@ struct Registry {
 };
 
 void WriteRegistry(const TempWinePrefix& prefix, const Registry& reg) {
-    const std::string shell =
-        reg.shellFolders.empty() ? "C:\\\\users\\\\" + reg.profile + "\\\\AppData\\\\Local"
-                                 : reg.shellFolders;
+    const std::string shell = reg.shellFolders.empty()
+                                  ? "C:\\\\users\\\\" + reg.profile + "\\\\AppData\\\\Local"
+                                  : reg.shellFolders;
     TempWinePrefix::WriteFile(
         prefix.Root() + "/user.reg",
         "WINE REGISTRY Version 2\n"
         ";; All keys relative to REGISTRY\\\\User\\\\S-1-5-21-0-0-0-1000\n\n#arch=win64\n\n"
         "[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\Shell Folders] "
         "1799009636\n#time=1dd9bc48c62a356\n"
-        "\"AppData\"=\"C:\\\\users\\\\" + reg.profile + "\\\\AppData\\\\Roaming\"\n" +
+        "\"AppData\"=\"C:\\\\users\\\\" +
+            reg.profile + "\\\\AppData\\\\Roaming\"\n" +
             (shell == "-" ? "" : "\"Local AppData\"=\"" + shell + "\"\n") +
             "\n[Software\\\\Microsoft\\\\Windows\\\\CurrentVersion\\\\Explorer\\\\User Shell "
             "Folders] 1799009636\n#time=1dd9bc48c629ce4\n" +
@@ -54,7 +55,8 @@ void WriteRegistry(const TempWinePrefix& prefix, const Registry& reg) {
         "\"Public\"=str(2):\"C:\\\\users\\\\Public\"\n\n"
         "[Software\\\\Microsoft\\\\Windows NT\\\\CurrentVersion\\\\ProfileList\\\\"
         "S-1-5-21-0-0-0-1000] 1799009637\n\"Flags\"=dword:00000000\n"
-        "\"ProfileImagePath\"=\"C:\\\\users\\\\" + reg.profile + "\"\n");
+        "\"ProfileImagePath\"=\"C:\\\\users\\\\" +
+            reg.profile + "\"\n");
 }
 
 // The folder SHGetSpecialFolderLocation answers, or "" when it fails.
@@ -78,27 +80,38 @@ TEST(ShellFoldersTest, LocalAppDataIsTheFolderThePrefixNamesForItsUser) {
         std::string expected;
     } cases[] = {
         {"wineboot, for the login", {kLogin}, "", "C:\\users\\" + kLogin + "\\AppData\\Local"},
-        {"Proton", {"steamuser"}, "users/steamuser/AppData/Local",
+        {"Proton",
+         {"steamuser"},
+         "users/steamuser/AppData/Local",
          "C:\\users\\steamuser\\AppData\\Local"},
         {"a user folder renamed since, named by the profile list only",
-         {"ann", "%USERPROFILE%\\\\AppData\\\\Local", "-"}, "users/ann/AppData/Local",
+         {"ann", "%USERPROFILE%\\\\AppData\\\\Local", "-"},
+         "users/ann/AppData/Local",
          "C:\\users\\ann\\AppData\\Local"},
-        {"no system.reg: the shell folder's own path", {"ann", "", "", false},
-         "users/ann/AppData/Local", "C:\\users\\ann\\AppData\\Local"},
+        {"no system.reg: the shell folder's own path",
+         {"ann", "", "", false},
+         "users/ann/AppData/Local",
+         "C:\\users\\ann\\AppData\\Local"},
         {"an older, localised layout",
          {"J\\xfcrgen", "", "C:\\\\users\\\\J\\xfcrgen\\\\Lokale Einstellungen\\\\Anwendungsdaten"},
          "users/J\u00fcrgen/Lokale Einstellungen/Anwendungsdaten",
          // in code page 936, as the program's narrow paths are
          "C:\\users\\J\xa8\xb9rgen\\Lokale Einstellungen\\Anwendungsdaten"},
         {"a variable nobody defines: the shell folder next",
-         {"ann", "%NOPE%\\\\Local", "C:\\\\users\\\\ann\\\\Local"}, "users/ann/Local",
+         {"ann", "%NOPE%\\\\Local", "C:\\\\users\\\\ann\\\\Local"},
+         "users/ann/Local",
          "C:\\users\\ann\\Local"},
-        {"a folder on another drive is passed over", {"ann", "", "Z:\\\\tmp"},
-         "users/ann/AppData/Local", "C:\\users\\ann\\AppData\\Local"},
-        {"a folder that isn't there: the login's", {"steamuser"}, "",
+        {"a folder on another drive is passed over",
+         {"ann", "", "Z:\\\\tmp"},
+         "users/ann/AppData/Local",
+         "C:\\users\\ann\\AppData\\Local"},
+        {"a folder that isn't there: the login's",
+         {"steamuser"},
+         "",
          "C:\\users\\" + kLogin + "\\AppData\\Local"},
         {"a name code page 936 can't hold: the login's",
-         {"\\x1200", "", "C:\\\\users\\\\\\x1200\\\\AppData\\\\Local"}, "users/\u1200/AppData/Local",
+         {"\\x1200", "", "C:\\\\users\\\\\\x1200\\\\AppData\\\\Local"},
+         "users/\u1200/AppData/Local",
          "C:\\users\\" + kLogin + "\\AppData\\Local"},
     };
     for (const Case& c : cases) {

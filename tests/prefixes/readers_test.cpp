@@ -13,7 +13,8 @@ namespace {
 
 using prefixes::RegistryText;
 
-const char kShellFolders[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+const char kShellFolders[] =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
 
 // As Wine 8 writes user.reg: escaped names, "\x" for what isn't ASCII, a REG_EXPAND_SZ,
 // a binary value continued over lines, and keys the reader isn't asked for.
@@ -79,8 +80,8 @@ TEST(RegistryTextTest, DamagedTextGivesWhatIsWhole) {
          std::string("C:\\x\0Ax", 7)},
     };
     for (const Case& c : cases) {
-        const auto value = RegistryText::Parse(c.text, {kShellFolders}).String(kShellFolders,
-                                                                               "Local AppData");
+        const auto value =
+            RegistryText::Parse(c.text, {kShellFolders}).String(kShellFolders, "Local AppData");
         EXPECT_EQ(value, c.expected) << c.text;
     }
 }
