@@ -35,6 +35,7 @@ struct Request {
     std::string prefix;
     bool prefixGiven = false;
     std::string steamApp;  // --steam-app: the prefix of this Steam game
+    bool steamAppGiven = false;
     bool all = false;      // status --all
     bool json = false;
 };
@@ -53,7 +54,10 @@ void AddPrefixOption(CLI::App& app, Request& request) {
     option->option_text("DIR");
     CLI::Option* steamApp = app.add_option_function<std::string>(
         "--steam-app",
-        [&request](const std::string& id) { request.steamApp = id; },
+        [&request](const std::string& id) {
+            request.steamApp = id;
+            request.steamAppGiven = true;
+        },
         "The Wine prefix Steam made for this game (its app id), in any library folder");
     steamApp->option_text("ID");
 #ifdef _WIN32
@@ -132,22 +136,25 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
     }
 
     const bool everyPrefix = request.command == "list" || request.all;
-    if (everyPrefix || !request.steamApp.empty()) {
+    if (everyPrefix || request.steamAppGiven) {
 #ifdef _WIN32
-        *exitCode = Usage("Wine prefixes are Linux's; on Windows Sonvira works on drive C:");
+        *exitCode = Usage(
+            "list, status --all and --steam-app find Wine prefixes; on Windows Sonvira works on "
+            "drive C:");
         return false;
 #else
-        if (everyPrefix && (request.prefixGiven || !request.steamApp.empty())) {
+        if (everyPrefix && (request.prefixGiven || request.steamAppGiven)) {
             *exitCode = Usage(request.command + (request.all ? " --all" : "") +
                               " looks at every prefix; --prefix and --steam-app name one");
             return false;
         }
-        if (!request.steamApp.empty()) {
+        if (request.steamAppGiven) {
             if (request.prefixGiven) {
                 *exitCode = Usage("--prefix and --steam-app both name a prefix; give one");
                 return false;
             }
-            if (request.steamApp.find_first_not_of("0123456789") != std::string::npos) {
+            if (request.steamApp.empty() ||
+                request.steamApp.find_first_not_of("0123456789") != std::string::npos) {
                 *exitCode =
                     Usage("--steam-app needs a Steam app id (digits), as in --steam-app 620");
                 return false;

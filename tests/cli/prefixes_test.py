@@ -91,6 +91,7 @@ class PrefixesTest(unittest.TestCase):
                 (["status", "--steam-app", "12"], EXIT_FAILED),  # no such game
                 (["status", "--steam-app", "999"], EXIT_FAILED),  # never started: no prefix
                 (["status", "--steam-app", "62O"], EXIT_USAGE),
+                (["status", "--steam-app", ""], EXIT_USAGE),
                 (["status", "--steam-app", "620", "--prefix", self.work], EXIT_USAGE),
                 (["list", "--steam-app", "620"], EXIT_USAGE),
                 (["status", "--all", "--prefix", self.work], EXIT_USAGE)]:
