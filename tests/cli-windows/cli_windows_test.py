@@ -155,7 +155,9 @@ class Runs(CommandTest):
 class Usage(CommandTest):
     def test_usage_errors(self):
         for args in [["bogus"], ["status", "--bogus"], ["status", "repair"],
-                     ["status", "--prefix", ARGS.prefix]]:
+                     ["status", "--prefix", ARGS.prefix],
+                     # finding Wine prefixes is Linux's
+                     ["list"], ["status", "--all"], ["status", "--steam-app", "620"]]:
             result = self.run_exe(*args)
             self.assertEqual(result.returncode, EXIT_USAGE, args)
             self.assertEqual(result.stdout, "", args)
@@ -170,6 +172,7 @@ class Usage(CommandTest):
         for word in ["status", "repair", "restore", "--version"]:
             self.assertIn(word, top.stdout)
         self.assertNotIn("--prefix", top.stdout)
+        self.assertNotIn("--steam-app", top.stdout)
         version = self.run_exe("--version")
         self.assertEqual(version.returncode, EXIT_DONE)
         with open(ARGS.version_file) as f:
