@@ -122,6 +122,10 @@ class EveryLayout:
         write(os.path.join(share, "lutris/games/gone-1700000001.yml"),
               "game:\n  prefix: /nonexistent/prefix\n")
         prefix(os.path.join(share, "bottles/bottles/Office"), "bottles")
+        # and a bottle in the folder Bottles' preferences name for them
+        prefix(os.path.join(work, "disk/bottles/Work"), "bottles")
+        write(os.path.join(share, "bottles/data.yml"),
+              "custom_bottles_path: %s\nnotifications: true\n" % os.path.join(work, "disk/bottles"))
         prefix(os.path.join(home, ".var/app/com.usebottles.bottles/data/bottles/bottles/Games"),
                "bottles-flatpak")
         prefix(os.path.join(home, ".PlayOnLinux/wineprefix/Foo"), "playonlinux")
