@@ -4,8 +4,7 @@
 
 #include <memory>
 
-#include <nlohmann/json.hpp>
-
+#include "JsonReply.h"
 #include "Views.h"
 
 enum class OutputForm { kLines, kBar, kJson };
@@ -17,7 +16,11 @@ void ShowStatus(const StatusView& status, OutputForm form);
 // A status in one word ("complete", "incomplete", "not found"), and as the fields of its JSON
 // object.
 const char* StatusWord(const StatusView& status);
-nlohmann::ordered_json StatusFields(const StatusView& status);
+Json StatusFields(const StatusView& status);
+
+// A command that couldn't start: one line on standard error and, with --json, the failure's
+// object (with the prefix, or null on Windows) on standard output.
+void ShowFailure(const std::string& message, OutputForm form, const std::string& prefix);
 
 // Shows a run as it goes: each item when it is handled, then the end.
 class RunDisplay {

@@ -4,26 +4,17 @@
 
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "CodecFolder.h"
 #include "Commands.h"
 #include "Console.h"
 #include "Discovery.h"
 #include "ExitCodes.h"
+#include "JsonReply.h"
 #include "Output.h"
 #include "WideUtf8.h"
 #include "prefix_option.h"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-void PrintReply(bool ok, const Json& fields) {
-    Json reply = {{"schema", 1}, {"ok", ok}};
-    for (const auto& field : fields.items()) reply[field.key()] = field.value();
-    WriteOut(reply.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
-}
 
 // Where a prefix was found, for a line: "Steam app 620, /home/me/.steam/steam/steamapps".
 std::string WhereFound(const prefixes::FoundPrefix& found) {
@@ -35,8 +26,8 @@ std::string WhereFound(const prefixes::FoundPrefix& found) {
 Json PlaceFields(const prefixes::FoundPrefix& found) {
     return {{"prefix", found.path},
             {"source", found.source},
-            {"found_in", found.foundIn.empty() ? Json(nullptr) : Json(found.foundIn)},
-            {"steam_app", found.steamApp.empty() ? Json(nullptr) : Json(found.steamApp)}};
+            {"found_in", TextOrNull(found.foundIn)},
+            {"steam_app", TextOrNull(found.steamApp)}};
 }
 
 std::string Padded(std::string word, size_t width) {
@@ -65,7 +56,7 @@ int ListPrefixes(bool json) {
     if (json) {
         Json list = Json::array();
         for (const auto& prefix : found) list.push_back(PlaceFields(prefix));
-        PrintReply(true, {{"prefixes", std::move(list)}});
+        PrintJsonReply(true, {{"prefixes", std::move(list)}});
         return EXIT_DONE;
     }
     std::string text;
@@ -81,7 +72,7 @@ int StatusOfAllPrefixes(bool json) {
     const std::string oldPrefix = before ? before : "";
 
     int worst = found.empty() ? EXIT_NOT_FOUND : EXIT_DONE;
-    bool allChecked = true;
+    size_t unchecked = 0;
     Json list = Json::array();
     std::string text;
     for (const auto& prefix : found) {
@@ -93,7 +84,7 @@ int StatusOfAllPrefixes(bool json) {
         if (Rank(code) > Rank(worst)) worst = code;
         Json entry = PlaceFields(prefix);
         if (code == EXIT_FAILED) {
-            allChecked = false;
+            ++unchecked;
             entry["ok"] = false;
             entry["error"] = problem;
             text += Padded("failed", 12) + prefix.path + ": " + problem + "\n";
@@ -112,9 +103,14 @@ int StatusOfAllPrefixes(bool json) {
         unsetenv("WINEPREFIX");
 
     if (json) {
-        PrintReply(allChecked, {{"prefixes", std::move(list)}});
+        if (unchecked == 0)
+            PrintJsonReply(true, {{"prefixes", std::move(list)}});
+        else
+            PrintJsonFailure(std::to_string(unchecked) + " of " + std::to_string(found.size()) +
+                                 " prefixes could not be checked",
+                             {{"prefixes", std::move(list)}});
     } else {
-        if (found.empty()) WriteErr("sonvira: no Wine prefix found in the usual places\n");
+        if (found.empty()) SayError("no Wine prefix found in the usual places");
         WriteOut(text);
     }
     return worst;
@@ -133,8 +129,6 @@ bool FindSteamAppPrefix(const std::string& appId, std::string* prefix, std::stri
     return true;
 }
 
-int ReportPrefixFailure(const std::string& problem, bool json) {
-    WriteErr("sonvira: " + problem + "\n");
-    if (json) PrintReply(false, {{"error", problem}});
-    return EXIT_FAILED;
+void ShowPrefixFailure(const std::string& problem, bool json) {
+    ShowFailure(problem, json ? OutputForm::kJson : OutputForm::kLines, std::string());
 }

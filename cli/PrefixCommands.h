@@ -16,6 +16,6 @@ int StatusOfAllPrefixes(bool json);
 // *prefix; false with why in *problem when there is none.
 bool FindSteamAppPrefix(const std::string& appId, std::string* prefix, std::string* problem);
 
-// Says a failure of the command line's own (a --steam-app that finds nothing): one line on
-// standard error and, with --json, an object on standard output; EXIT_FAILED.
-int ReportPrefixFailure(const std::string& problem, bool json);
+// Says that --steam-app found nothing: one line on standard error and, with --json, the
+// failure's object on standard output.
+void ShowPrefixFailure(const std::string& problem, bool json);
