@@ -22,6 +22,10 @@ public:
     // The picture the current state shows: its own, or else the normal one.
     const toolkit::ImageDescriptor& GetStateImage() const;
     void CollectPictures(std::vector<toolkit::PictureName>* pictures) const override;
+    // focusshape="round": a circle inside the button (a round picture). Otherwise around
+    // what the button draws, its picture's dest and its text, clear of both; just inside
+    // its place when its picture fills it.
+    FocusRing GetFocusRing() const override;
 
 protected:
     void PaintSelf(IRender& render, const RECT& clip) override;
@@ -32,4 +36,5 @@ private:
     toolkit::ImageDescriptor m_pushedImage;
     bool m_hot = false;
     bool m_pushed = false;
+    bool m_roundFocus = false;
 };

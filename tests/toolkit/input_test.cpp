@@ -188,9 +188,10 @@ TEST_F(RealLayout, SetTextKeepsSizeAndPlaceAndRepaints) {
     }
     Tab(L"progress")->SelectItem(0);
     // Drawn inside the label, at a smaller size where it wouldn't fit at its own (the fake
-    // render sets a character size / 2 wide: the label's 48 pixels hold four at 24, nine at 10).
+    // render sets a character size / 2 wide: the label's 48 pixels hold four at 24; nine
+    // would need 10, below the smallest readable size, so they are drawn at 11 and cut).
     const std::pair<LPCWSTR, int> counts[] = {{L"0", 0},     {L"7", 0},      {L"-3", 0},
-                                              {L"1000", 24}, {L"12345", 19}, {L"123456789", 10}};
+                                              {L"1000", 24}, {L"12345", 19}, {L"123456789", 11}};
     for (const auto& [count, size] : counts) {
         manager.FindControl(L"interval")->SetText(count);
         render.Clear();
@@ -206,18 +207,18 @@ TEST_F(RealLayout, AKeyShowsTheFocusCueAndThePointerHidesIt) {
     auto cues = [&] {
         render.Clear();
         manager.Paint(render, RECT{0, 0, 458, 358});
-        return render.focusRects;
+        return render.focusRings;
     };
     manager.OnKeyDown(VK_TAB);
     EXPECT_TRUE(manager.IsFocusCueShown());
     auto drawn = cues();
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0].first, Button(L"minbtn")->GetPos());
+    EXPECT_EQ(drawn[0].first.rect, Button(L"minbtn")->GetPos());
     // Moving the focus repaints both places.
     host.invalidated.clear();
     manager.OnKeyDown(VK_TAB);
     EXPECT_EQ(host.invalidated.size(), 2u);
-    EXPECT_EQ(cues()[0].first, Button(L"closebtn")->GetPos());
+    EXPECT_EQ(cues()[0].first.rect, Button(L"closebtn")->GetPos());
 
     // A press anywhere hides it, also one that only drags the window; the focus stays.
     manager.OnLButtonDown(POINT{100, 150});
@@ -229,7 +230,7 @@ TEST_F(RealLayout, AKeyShowsTheFocusCueAndThePointerHidesIt) {
     Click(kHelp, kHelp);
     EXPECT_TRUE(cues().empty());
     manager.OnKeyDown(VK_SPACE);
-    EXPECT_EQ(cues()[0].first, Button(L"help")->GetPos());
+    EXPECT_EQ(cues()[0].first.rect, Button(L"help")->GetFocusRing().rect);
 }
 
 TEST_F(RealLayout, AHeldKeyClicksOnce) {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "UIFocusRing.h"
+
 namespace toolkit {
 namespace {
 
@@ -42,7 +44,8 @@ bool ToolTip::Make() {
     return true;
 }
 
-void ToolTip::Show(const std::wstring& text, const RECT& anchor, HFONT font) {
+void ToolTip::Show(const std::wstring& text, const RECT& anchor, const RECT& keepClear, int gap,
+                   HFONT font) {
     if (!Make()) return;
     text_ = text;
     if (font) SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
@@ -55,10 +58,8 @@ void ToolTip::Show(const std::wstring& text, const RECT& anchor, HFONT font) {
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromRect(&anchor, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& area = monitor.rcWork;
-    int y = anchor.bottom + 2;
-    if (y + height > area.bottom) y = anchor.top - 2 - height;
-    const int x = std::max<int>(area.left, std::min<int>(anchor.left, area.right - width));
-    SendMessageW(window_, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
+    const POINT at = PlaceToolTip({width, height}, anchor, keepClear, area, gap);
+    SendMessageW(window_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
     SendMessageW(window_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
 }
 
