@@ -283,10 +283,14 @@ TEST_F(RealLayout, TooltipsShowAfterARestAndGoWhenThePointerLeaves) {
 
     // The program's text on the status circle shows over the page button lying on it, on
     // every page, and a press ends it until the pointer comes to another control.
-    manager.SetToolTip(L"status-circle", L"C:\\Users\\Public\\rurez");
+    manager.SetToolTip(L"status-bg", L"C:\\Users\\Public\\rurez");
+    manager.SetToolTip(L"status-anim", L"C:\\Users\\Public\\rurez");
     manager.OnMouseMove(kRepair);
     rest();
     EXPECT_EQ(host.toolTip, L"C:\\Users\\Public\\rurez");
+    // It is to leave the line below the circle, the one that tells what happened, uncovered:
+    // the labels of the day count that lie under the circle.
+    EXPECT_EQ(host.toolTipKeepClear, Place(129, 220, 170, 30));
     manager.OnLButtonDown(kRepair);
     EXPECT_TRUE(host.toolTip.empty());
     manager.OnMouseMove(POINT{kRepair.x + 1, kRepair.y});
