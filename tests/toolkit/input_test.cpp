@@ -123,6 +123,72 @@ TEST_F(RealLayout, SpaceAndEnterClickTheFocusedButtonTabMovesTheFocus) {
     EXPECT_EQ(manager.GetFocus()->GetName(), L"minbtn");
 }
 
+TEST_F(RealLayout, ShiftTabMovesTheFocusBack) {
+    const std::wstring order[] = {L"support",  L"official-website", L"help",   L"repairbtn",
+                                  L"closebtn", L"minbtn",           L"support"};
+    for (const std::wstring& name : order) {
+        manager.OnKeyDown(VK_TAB, false, true);
+        ASSERT_NE(manager.GetFocus(), nullptr);
+        EXPECT_EQ(manager.GetFocus()->GetName(), name);
+    }
+    manager.OnKeyDown(VK_TAB);  // and forward again from there
+    EXPECT_EQ(manager.GetFocus()->GetName(), L"minbtn");
+}
+
+// The cue follows what the control draws: round on the status circle, and round the icon and
+// the words of a link without touching either.
+TEST_F(RealLayout, TheFocusRingFollowsTheControlsShape) {
+    const FocusRing circle = Button(L"repairbtn")->GetFocusRing();
+    EXPECT_TRUE(circle.round);
+    EXPECT_EQ(circle.rect, Place(164, 61, 130, 130));
+    for (LPCWSTR name : {L"help", L"support"}) {
+        CButtonUI* link = Button(name);
+        const FocusRing ring = link->GetFocusRing();
+        SCOPED_TRACE(std::string(name, name + std::wcslen(name)));
+        EXPECT_FALSE(ring.round);
+        // The picture's dest, inside the ring with room to spare for the ring's own width.
+        const RECT pos = link->GetPos();
+        const RECT icon = std::wstring(name) == L"help" ? Place(pos.left + 10, pos.top + 3, 10, 10)
+                                                        : Place(pos.left, pos.top + 2, 13, 12);
+        EXPECT_LE(ring.rect.left + 3, icon.left);
+        EXPECT_LE(ring.rect.top + 3, icon.top);
+        EXPECT_GE(ring.rect.bottom - 3, icon.bottom);
+        // Inside the window.
+        EXPECT_GE(ring.rect.left, 0);
+        EXPECT_LE(ring.rect.right, 458);
+        EXPECT_LE(ring.rect.bottom, 358);
+    }
+    // The title buttons' pictures fill them: the ring is their place.
+    EXPECT_EQ(Button(L"closebtn")->GetFocusRing().rect, Button(L"closebtn")->GetPos());
+}
+
+// A line too long even at the smallest readable size keeps that size, shortens the path in
+// its middle and offers the whole line as its tooltip; a line that fits has none.
+TEST_F(RealLayout, ALineTooLongShortensItsPathAndShowsItWhole) {
+    Tab(L"progress")->SelectItem(1);
+    CControlUI* label = manager.FindControl(L"repair-progress");
+    // The fake render makes a character 13 / 2 = 6 wide at 13, 5 at 11: 80 fit at 11.
+    const std::wstring whole =
+        L"修复失败：找不到 Wine 前缀 /home/ann/.var/app/com.usebottles.bottles/data/bottles/"
+        L"bottles/player-with-a-long-name";
+    label->SetText(whole.c_str());
+    render.Clear();
+    manager.Paint(render, RECT{0, 0, 458, 358});
+    const DrawnText* line = nullptr;
+    for (const DrawnText& t : render.texts)
+        if (t.rect == label->GetPos()) line = &t;
+    ASSERT_NE(line, nullptr);
+    const DrawnText& drawn = *line;
+    EXPECT_EQ(drawn.size, kSmallestReadableSize);
+    EXPECT_EQ(drawn.text,
+              L"修复失败：找不到 Wine 前缀 /home/ann/.var/app/…/player-with-a-long-name");
+    EXPECT_EQ(label->GetToolTip(), whole);
+    label->SetText(L"修复完成");
+    render.Clear();
+    manager.Paint(render, RECT{0, 0, 458, 358});
+    EXPECT_EQ(label->GetToolTip(), L"");
+}
+
 TEST_F(RealLayout, AClickThatSwitchesThePageLeavesNoStaleState) {
     PageSwitcher switcher(Tab(L"tab_status"));
     manager.AddNotifier(&switcher);
