@@ -15,6 +15,8 @@ void CButtonUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
         m_hotImage = toolkit::ParseImage(v);
     else if (n == L"pushedimage")
         m_pushedImage = toolkit::ParseImage(v);
+    else if (n == L"hottextcolor")
+        m_hotTextColor = toolkit::ParseColor(v), m_hasHotTextColor = true;
     else if (n == L"focusshape")
         m_roundFocus = v == L"round";
     else
@@ -24,6 +26,11 @@ void CButtonUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
 int CButtonUI::GetNaturalHeight() const { return CLabelUI::GetNaturalHeight() + 4; }
 bool CButtonUI::StopsCaptionDrag() const { return true; }
 bool CButtonUI::IsClickable() const { return true; }
+
+DWORD CButtonUI::CurrentTextColor() const {
+    return m_hasHotTextColor && GetState() != STATE_NORMAL ? m_hotTextColor
+                                                           : CLabelUI::CurrentTextColor();
+}
 
 void CButtonUI::SetHot(bool hot) {
     if (m_hot == hot) return;

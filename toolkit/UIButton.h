@@ -29,6 +29,8 @@ public:
 
 protected:
     void PaintSelf(IRender& render, const RECT& clip) override;
+    // hottextcolor while the pointer is over the button or holds it down, where it is set.
+    DWORD CurrentTextColor() const override;
 
 private:
     toolkit::ImageDescriptor m_normalImage;
@@ -37,4 +39,6 @@ private:
     bool m_hot = false;
     bool m_pushed = false;
     bool m_roundFocus = false;
+    DWORD m_hotTextColor = 0;
+    bool m_hasHotTextColor = false;
 };

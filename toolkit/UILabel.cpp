@@ -31,6 +31,7 @@ int CLabelUI::GetNaturalHeight() const {
 }
 
 DWORD CLabelUI::GetTextColor() const { return m_textColor; }
+DWORD CLabelUI::CurrentTextColor() const { return m_textColor; }
 int CLabelUI::GetFont() const { return m_font; }
 UINT CLabelUI::GetTextAlign() const { return m_align; }
 bool CLabelUI::HasAlign() const { return m_hasAlign; }
@@ -103,7 +104,7 @@ void CLabelUI::PaintText(IRender& render, const RECT& rect, UINT format, const R
     } else if (shrinkToFit) {
         m_shortenedFrom.clear();
     }
-    render.DrawText(text, font, m_textColor, rect, format, textClip, size);
+    render.DrawText(text, font, CurrentTextColor(), rect, format, textClip, size);
 }
 
 void CLabelUI::PaintSelf(IRender& render, const RECT& clip) {

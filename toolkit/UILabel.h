@@ -31,6 +31,8 @@ protected:
                    bool shrinkToFit = false);
     // The font IRender draws with.
     int ResolvedFont() const;
+    // The colour the text is drawn in now: textcolor, unless a state says otherwise.
+    virtual DWORD CurrentTextColor() const;
     // Where the text's visible glyphs lie (leading and trailing spaces left out) when drawn
     // in `rect` with `format` at the font's own size; false without text or render.
     bool TextBox(const RECT& rect, UINT format, RECT* box) const;

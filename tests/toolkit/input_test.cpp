@@ -123,6 +123,21 @@ TEST_F(RealLayout, SpaceAndEnterClickTheFocusedButtonTabMovesTheFocus) {
     EXPECT_EQ(manager.GetFocus()->GetName(), L"minbtn");
 }
 
+// The links light up under the pointer; their colour comes back when it leaves.
+TEST_F(RealLayout, LinksTakeTheirHotColourUnderThePointer) {
+    auto colour = [&] {
+        render.Clear();
+        manager.Paint(render, RECT{0, 0, 458, 358});
+        const DrawnText* help = render.TextOf(L"\u3000\u3000使用帮助");
+        return help ? help->color : 0;
+    };
+    EXPECT_EQ(colour(), 0xFFB0D4EBu);
+    manager.OnMouseMove(kHelp);
+    EXPECT_EQ(colour(), 0xFFFFFFFFu);
+    manager.OnMouseLeave();
+    EXPECT_EQ(colour(), 0xFFB0D4EBu);
+}
+
 TEST_F(RealLayout, ShiftTabMovesTheFocusBack) {
     const std::wstring order[] = {L"support",  L"official-website", L"help",   L"repairbtn",
                                   L"closebtn", L"minbtn",           L"support"};
