@@ -39,15 +39,15 @@ bool ToolTip::Make() {
     if (!window_) return false;
     TTTOOLINFOW info = ToolInfo(owner_, const_cast<LPWSTR>(L""));
     SendMessageW(window_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-    // Wide enough for a folder's path; '\n' breaks lines once a width is set.
-    SendMessageW(window_, TTM_SETMAXTIPWIDTH, 0, 800);
     return true;
 }
 
 void ToolTip::Show(const std::wstring& text, const RECT& anchor, const RECT& keepClear, int gap,
-                   HFONT font) {
+                   int maxWidth, HFONT font) {
     if (!Make()) return;
     text_ = text;
+    // '\n' breaks lines once a width is set.
+    SendMessageW(window_, TTM_SETMAXTIPWIDTH, 0, maxWidth);
     if (font) SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     TTTOOLINFOW info = ToolInfo(owner_, &text_[0]);
     SendMessageW(window_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));

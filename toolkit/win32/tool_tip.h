@@ -17,9 +17,10 @@ public:
 
     // Shows `text` (lines split at '\n') near `anchor`, a rectangle on the screen, placed by
     // PlaceToolTip (below it, or beside or above it where below would leave the work area or
-    // cover `keepClear`), `gap` pixels away; replaces what was shown.
+    // cover `keepClear`), `gap` pixels away, lines longer than `maxWidth` pixels wrapped;
+    // replaces what was shown.
     void Show(const std::wstring& text, const RECT& anchor, const RECT& keepClear, int gap,
-              HFONT font);
+              int maxWidth, HFONT font);
     void Hide();
 
 private:

@@ -18,6 +18,9 @@ constexpr DWORD kAddedStyle = WS_MINIMIZEBOX;
 constexpr DWORD kDroppedExStyle =
     WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE;
 
+// Wide enough for a folder's path, in layout units.
+constexpr LONG kToolTipMaxWidth = 800;
+
 int g_liveWindows = 0;              // UI thread only
 Win32Window* g_creating = nullptr;  // the window whose CreateWindowExW is under way
 
@@ -276,7 +279,8 @@ void Win32Window::ShowToolTip(const std::wstring& text, const RECT& rect, const 
         return r;
     };
     toolTip_->Show(text, onScreen(rect), IsEmpty(keepClear) ? RECT{} : onScreen(keepClear),
-                   scale_.ToDevice(2), render_->Font(manager_->GetDefaultFont(), 0));
+                   scale_.ToDevice(2), scale_.ToDevice(kToolTipMaxWidth),
+                   render_->Font(manager_->GetDefaultFont(), 0));
 }
 
 void Win32Window::HideToolTip() {
