@@ -84,13 +84,6 @@ UINT TextFormat(bool hasAlign, UINT align) {
 // The ring leaves this much room round what it surrounds (its own width included).
 constexpr LONG kFocusRingMargin = 4;
 
-RECT Union(const RECT& a, const RECT& b) {
-    if (toolkit::IsEmpty(a)) return b;
-    if (toolkit::IsEmpty(b)) return a;
-    return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
-            std::max(a.bottom, b.bottom)};
-}
-
 }  // namespace
 
 FocusRing CButtonUI::GetFocusRing() const {
@@ -111,7 +104,8 @@ FocusRing CButtonUI::GetFocusRing() const {
             {pos.left + d.left, pos.top + d.top, pos.left + d.right, pos.top + d.bottom}, pos);
     }
     RECT text{};
-    if (TextBox(pos, TextFormat(HasAlign(), GetTextAlign()), &text)) content = Union(content, text);
+    if (TextBox(pos, TextFormat(HasAlign(), GetTextAlign()), &text))
+        content = toolkit::Union(content, text);
     if (toolkit::IsEmpty(content)) return {pos, false};
     RECT ring{content.left - kFocusRingMargin, content.top - kFocusRingMargin,
               content.right + kFocusRingMargin, content.bottom + kFocusRingMargin};

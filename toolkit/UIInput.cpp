@@ -196,10 +196,7 @@ RECT CPaintManagerUI::ToolTipKeepClear(CControlUI* target) const {
         if (c == target || !c->IsVisible() || c->GetText().empty()) return false;
         const RECT r = c->GetPos();
         if (toolkit::IsEmpty(toolkit::Intersect(r, band))) return false;
-        keep = toolkit::IsEmpty(keep)
-                   ? r
-                   : RECT{std::min(keep.left, r.left), std::min(keep.top, r.top),
-                          std::max(keep.right, r.right), std::max(keep.bottom, r.bottom)};
+        keep = toolkit::Union(keep, r);
         return false;
     });
     return keep;
