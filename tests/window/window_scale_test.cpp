@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+#include "tooltip_window.h"
+
 #ifndef TEST_WINDOW_FACTOR
 #define TEST_WINDOW_FACTOR 2.0
 #endif
@@ -106,6 +108,24 @@ TEST_F(WindowTest, TheFocusRingIsVisibleAndRoundAndShiftTabGoesBack) {
     EXPECT_FALSE(Near(At(Mid(229), Px(70)), white, 40));
     Key(SDLK_TAB, false, KMOD_LSHIFT);
     EXPECT_EQ(window_->Manager().GetFocus()->GetName(), L"closebtn");
+}
+
+// The status circle's tooltip, coming from the background: shown after a rest, and not over
+// the line below the circle.
+TEST_F(WindowTest, TheCirclesTooltipLeavesItsLineUncovered) {
+    window_->Manager().SetToolTip(L"status-bg", L"点击修复：重新写入全部解码器文件\nC:\\Users");
+    MouseMove(Mid(60), Mid(150));
+    MouseMove(Mid(229), Mid(126));
+    auto shown = [&] { return Hwnd()->toolTip && Hwnd()->toolTip->IsShown(); };
+    ASSERT_TRUE(PumpUntil(shown));
+    int wx = 0, wy = 0, tx = 0, ty = 0, tw = 0, th = 0;
+    SDL_GetWindowPosition(Hwnd()->window, &wx, &wy);
+    SDL_GetWindowPosition(Hwnd()->toolTip->Window(), &tx, &ty);
+    SDL_GetWindowSize(Hwnd()->toolTip->Window(), &tw, &th);
+    const RECT tip{tx, ty, tx + tw, ty + th};
+    const RECT line{wx + Px(129), wy + Px(220), wx + Px(329), wy + Px(250)};
+    EXPECT_TRUE(toolkit::IsEmpty(toolkit::Intersect(tip, line)))
+        << tip.left << "," << tip.top << " " << tw << "x" << th;
 }
 
 #ifdef TEST_WINDOW_PICTURES_2X
