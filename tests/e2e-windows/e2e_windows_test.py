@@ -119,7 +119,10 @@ def text_in_locale(exe, refs, lang, out, log):
         # A white desktop: a shadow that can't be blended would show as a dark frame on it.
         white = os.path.join(out, "white.png")
         Image.new("RGB", (16, 16), (255, 255, 255)).save(white)
-        subprocess.run(["display", "-window", "root", white], timeout=30)
+        # ImageMagick keeps serving the root's picture until it is ended.
+        backdrop = subprocess.Popen(["display", "-window", "root", white],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
         s = Session(exe, prefix, log)
         image = s.shot()
         image.save(os.path.join(out, "07-%s.png" % lang))
@@ -128,8 +131,11 @@ def text_in_locale(exe, refs, lang, out, log):
         screen = grab()
         around = [screen.getpixel(p) for p in ((x0 - 2, y0 + 100), (x0 + 200, y0 - 2),
                                                 (x0 + w + 1, y0 + 100), (x0 + 200, y0 + h + 1))]
+        check(bright(screen.getpixel((2, 2)), 240), "the white desktop didn't show")
         check(all(bright(p, 240) for p in around),
               "a dark frame round the window without a compositing manager: %s" % around)
+        backdrop.terminate()
+        backdrop.wait(timeout=10)
         for region, what in ((WINDOW, "the window"), ((0, 0, 458, 30), "the title"),
                              ((0, 328, 458, 358), "the links")):
             d = e2e.difference(image.crop(region), refs["start"].crop(region))
