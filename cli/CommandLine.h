@@ -1,7 +1,8 @@
 // The program's command line:
 //   sonvira [--prefix DIR]                       the window
-//   sonvira status [--prefix DIR] [--json]
-//   sonvira repair|restore [--prefix DIR] [--json] [--wait]
+//   sonvira status|repair|restore [--prefix DIR | --steam-app ID] [--json]
+//   sonvira repair|restore ... [--wait]   wait for another run on the folder to end
+//   sonvira list [--json] | status --all [--json]   every prefix found (Linux)
 //   sonvira --help | --version
 // --prefix and --json may stand anywhere on the line. The commands need no display and
 // start no window toolkit.
