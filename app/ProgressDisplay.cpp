@@ -51,7 +51,6 @@ RunEndCallback HandOverEnd(std::shared_ptr<RunChannel> channel) {
     };
 }
 
-
 }  // namespace
 
 void SetProgressPauseForTesting(unsigned milliseconds) { progressPauseMs = milliseconds; }
@@ -94,8 +93,8 @@ void CMainDlg::TakeRunEvents() {
     const std::shared_ptr<RunChannel> channel = run;
     for (RunEvent& event : channel->TakeAll()) {
         if (!event.end) {
-            const std::wstring trouble = ItemTroubleLine(
-                runType == OPERATOR_REPAIR ? RUN_REPAIR : RUN_RESTORE, event.item);
+            const std::wstring trouble =
+                ItemTroubleLine(runType == OPERATOR_REPAIR ? RUN_REPAIR : RUN_RESTORE, event.item);
             if (trouble.empty() || event.item.current == event.item.total) {
                 SetLabelColor(runType, false);
                 OnProgress(runType, event.item.current, event.item.total, event.item.name);
@@ -157,7 +156,8 @@ void CMainDlg::RememberProgressLabels() {
     for (int i = 0; i < 2; ++i) {
         if (CControlUI* label = m_PaintManager.FindControl(kLabelTable[i].label)) {
             initialLabelText[i] = label->GetText();
-            if (auto* text = dynamic_cast<CLabelUI*>(label)) initialLabelColor[i] = text->GetTextColor();
+            if (auto* text = dynamic_cast<CLabelUI*>(label))
+                initialLabelColor[i] = text->GetTextColor();
         }
     }
 }

@@ -181,9 +181,10 @@ int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form,
     std::string dateProblem;
     if (repair && outcome.Succeeded() &&
         !WriteTimeSetting("LastUpdate", static_cast<int64_t>(std::time(nullptr))))
-        dateProblem = "the decoders were repaired, but the date of the repair could not be "
-                      "recorded in " +
-                      AnsiToUtf8(GetSettingsFilePath());
+        dateProblem =
+            "the decoders were repaired, but the date of the repair could not be "
+            "recorded in " +
+            AnsiToUtf8(GetSettingsFilePath());
 
     RunView view;
     view.prefix = report.prefixHostPath;

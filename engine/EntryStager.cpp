@@ -15,7 +15,10 @@ const int kAhead = 16;
 
 EntryStager::EntryStager(const void* data, uint32_t size, const std::string& folder, int count,
                          std::function<bool(const std::string&)> keep, StagedFlushes& flushes)
-    : count_(count), keep_(std::move(keep)), flushes_(flushes), results_(count),
+    : count_(count),
+      keep_(std::move(keep)),
+      flushes_(flushes),
+      results_(count),
       ready_(count, false) {
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned wanted = std::min({kMaxWorkers, cores, static_cast<unsigned>(count)});
@@ -52,7 +55,8 @@ EntryStager::Result EntryStager::StageOne(ArchiveReader* reader, int i) {
 void EntryStager::Work(ArchiveReader* reader) {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
-        changed_.wait(lock, [this] { return stopped_ || (next_ < count_ && next_ < taken_ + kAhead); });
+        changed_.wait(lock,
+                      [this] { return stopped_ || (next_ < count_ && next_ < taken_ + kAhead); });
         if (stopped_) return;
         const int i = next_++;
         ++staging_;
@@ -101,7 +105,8 @@ std::vector<StagedItem> EntryStager::Stop() {
     workers_.clear();
     std::vector<StagedItem> untaken;
     for (int i = taken_; i < count_; ++i) {
-        if (ready_[i] && results_[i].staged.tempPath[0] != '\0') untaken.push_back(results_[i].staged);
+        if (ready_[i] && results_[i].staged.tempPath[0] != '\0')
+            untaken.push_back(results_[i].staged);
     }
     return untaken;
 }

@@ -51,9 +51,9 @@ private:
     std::condition_variable changed_;
     std::vector<Result> results_;
     std::vector<bool> ready_;
-    int next_ = 0;      // the next entry to hand to a thread
-    int taken_ = 0;     // entries the caller has taken
-    int staging_ = 0;   // entries being staged right now
+    int next_ = 0;     // the next entry to hand to a thread
+    int taken_ = 0;    // entries the caller has taken
+    int staging_ = 0;  // entries being staged right now
     bool stopped_ = false;
     std::vector<std::thread> workers_;
 };

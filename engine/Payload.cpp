@@ -61,7 +61,8 @@ PayloadManifest ReadPayloadManifest(const void* data, uint32_t size) {
     manifest.readable = step == UNZ_END_OF_LIST_OF_FILE;
     char comment[sizeof kPlaceholderPayloadComment + 1] = {};
     const int length = unzGetGlobalComment(archive, comment, sizeof comment);
-    manifest.placeholder = manifest.readable && length == int(sizeof kPlaceholderPayloadComment - 1) &&
+    manifest.placeholder = manifest.readable &&
+                           length == int(sizeof kPlaceholderPayloadComment - 1) &&
                            std::memcmp(comment, kPlaceholderPayloadComment, length) == 0;
     if (!manifest.readable) manifest.records.clear();
     unzClose(archive);

@@ -55,10 +55,10 @@ RunLock::Result RunLock::Take(const std::string& path, bool wait) {
     if (file_ != INVALID_HANDLE_VALUE) return LOCK_TAKEN;
     if (path.empty()) return LOCK_UNAVAILABLE;
     // Read access is enough to lock, and opens a lock file left read-only; the file's
-    // content is never used. Shared for reading and writing: the lock, not the open, is the guard; not for deletion.
-    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                              OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // content is never used. Shared for reading and writing: the lock, not the open, is the guard;
+    // not for deletion.
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                              nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return LOCK_UNAVAILABLE;
     OVERLAPPED whole = {};
     const DWORD flags = LOCKFILE_EXCLUSIVE_LOCK | (wait ? 0 : LOCKFILE_FAIL_IMMEDIATELY);

@@ -57,8 +57,9 @@ int RepairMode(const char* archive, const char* prefix) {
     const ResourceModule module = {&entry, 1};
 
     const auto start = std::chrono::steady_clock::now();
-    const RunReport report = CHelper(ModuleFromResources(&module))
-                                 .RepairWithOutcomes("C:\\out", [](const ItemOutcome&) {});
+    const RunReport report =
+        CHelper(ModuleFromResources(&module)).RepairWithOutcomes("C:\\out", [](const ItemOutcome&) {
+        });
     const double seconds = Since(start);
     if (!report.committed) return 4;
     printf("%.6f\n", seconds);
@@ -119,9 +120,9 @@ int main(int argc, char** argv) {
     const std::string self = argv[0], prefix = root + "/prefix", floor = root + "/floor";
     std::vector<double> repairTimes, floorTimes, unsyncedTimes;
     for (int run = 0; run < kRuns; ++run) {
-        for (const char* folder : {"", "/drive_c", "/drive_c/users", "/drive_c/users/root",
-                                   "/drive_c/users/root/AppData",
-                                   "/drive_c/users/root/AppData/Local"})
+        for (const char* folder :
+             {"", "/drive_c", "/drive_c/users", "/drive_c/users/root",
+              "/drive_c/users/root/AppData", "/drive_c/users/root/AppData/Local"})
             mkdir((prefix + folder).c_str(), 0755);
         // Each side starts with nothing left to write back from the one before.
         sync();

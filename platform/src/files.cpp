@@ -306,8 +306,8 @@ DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
     return static_cast<DWORD>(path.size());
 }
 
-BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD /*bytesLow*/,
-                DWORD /*bytesHigh*/, LPOVERLAPPED overlapped) {
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD /*bytesLow*/, DWORD /*bytesHigh*/,
+                LPOVERLAPPED overlapped) {
     std::shared_ptr<FileObject> object = Lookup<FileObject>(file);
     if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
     if (reserved != 0 || !overlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);

@@ -96,8 +96,7 @@ TEST_F(MainDlgTest, StatusCircleSaysWhatAPressDoes) {
         if (c.installed >= 0) InstallCodecs(c.installed);
         if (c.emptyCook) TempWinePrefix::WriteFile(CodecFolder() + "/Rpl/Codecs/cook.dll", "");
         Open();
-        EXPECT_EQ(Find(L"status-bg")->GetToolTip(), c.lines + folder + placeholder)
-            << c.installed;
+        EXPECT_EQ(Find(L"status-bg")->GetToolTip(), c.lines + folder + placeholder) << c.installed;
         Close();
     }
     // A finished repair offers a restore, and says so.

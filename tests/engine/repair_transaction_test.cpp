@@ -116,8 +116,7 @@ TEST(RepairTransactionTest, AFailureAtAnyStageLeavesTheFolderAsItWas) {
     };
     const Case cases[] = {
         {"the first entry can't be staged", "RevavirOdavIV.dll", false, 1, "RevavirOdavIV.dll"},
-        {"the last entry can't be staged", "Rpl/Codecs/sipr.dll", false, 14,
-         "Rpl/Codecs/sipr.dll"},
+        {"the last entry can't be staged", "Rpl/Codecs/sipr.dll", false, 14, "Rpl/Codecs/sipr.dll"},
         {"the commit's last move is refused", nullptr, true, 14, "Rpl/Codecs/sipr.dll"},
     };
     for (const Case& c : cases) {

@@ -58,9 +58,8 @@ TEST(RunLockTest, ConcurrentRunsOnOneFolderRunOneAtATime) {
     // nothing, and says why.
     int calls = 0;
     auto count = [&](const ItemOutcome&) { ++calls; };
-    for (const RunReport& other :
-         {CHelper(Executable()).RepairWithOutcomes(kDecoderFolder, count),
-          CHelper().RestoreWithOutcomes(kDecoderFolder, count)}) {
+    for (const RunReport& other : {CHelper(Executable()).RepairWithOutcomes(kDecoderFolder, count),
+                                   CHelper().RestoreWithOutcomes(kDecoderFolder, count)}) {
         EXPECT_EQ(other.stop, RUN_LOCKED);
         EXPECT_EQ(JudgeRun(other, DetectionResult()).verdict, VERDICT_LOCKED);
     }

@@ -88,7 +88,8 @@ int main(int argc, char** argv) {
         argc -= 2;
     }
     if (argc < 5) {
-        fprintf(stderr, "usage: %s [--comment TEXT] OUTPUT.zip INPUT_FOLDER EPOCH_SECONDS ENTRY...\n",
+        fprintf(stderr,
+                "usage: %s [--comment TEXT] OUTPUT.zip INPUT_FOLDER EPOCH_SECONDS ENTRY...\n",
                 argv[0]);
         return 2;
     }
