@@ -11,6 +11,7 @@
 // archive's mapping); reported are the medians and their ratio, and the repair once more with
 // fsync made a no-op, to show what the rest of it costs. TMPDIR chooses the file system.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -39,6 +40,14 @@ namespace {
 using namespace bench;
 
 const int kRuns = 3;
+
+// The login name the platform layer names the user's folder after.
+std::string LoginName() {
+    const char* user = getenv("USER");
+    if (user && *user) return user;
+    const passwd* entry = getpwuid(geteuid());
+    return entry ? entry->pw_name : "user";
+}
 
 double Since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -120,9 +129,11 @@ int main(int argc, char** argv) {
     const std::string self = argv[0], prefix = root + "/prefix", floor = root + "/floor";
     std::vector<double> repairTimes, floorTimes, unsyncedTimes;
     for (int run = 0; run < kRuns; ++run) {
-        for (const char* folder :
-             {"", "/drive_c", "/drive_c/users", "/drive_c/users/root",
-              "/drive_c/users/root/AppData", "/drive_c/users/root/AppData/Local"})
+        // The user's local application data folder too: the run's lock lives there.
+        const std::string user = "/drive_c/users/" + LoginName();
+        for (const std::string& folder :
+             {std::string(), std::string("/drive_c"), std::string("/drive_c/users"), user,
+              user + "/AppData", user + "/AppData/Local"})
             mkdir((prefix + folder).c_str(), 0755);
         // Each side starts with nothing left to write back from the one before.
         sync();
