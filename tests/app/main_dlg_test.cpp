@@ -383,7 +383,7 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
                                p.HostPath("users/Public/rurez").c_str()),
                        0);
          },
-         {2, 1},
+         {3, 1},  // a link is no decoder folder, to status as to repair and restore
          L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
          L""},
 #endif
