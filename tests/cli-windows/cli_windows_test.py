@@ -21,6 +21,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
 from cli_test import (DECODERS, EXIT_DONE, EXIT_FAILED, EXIT_INCOMPLETE,  # noqa: E402
                       EXIT_NOT_FOUND, EXIT_USAGE, FOLDER, check_repaired)
+from link_cases import LinkCases, remove_tree  # noqa: E402
 
 ARGS = None
 RUN_UNDER_WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
@@ -58,8 +59,9 @@ class CommandTest(unittest.TestCase):
 
     @staticmethod
     def clean():
-        shutil.rmtree(drive_c(CODECS), ignore_errors=True)
-        shutil.rmtree(os.path.dirname(settings_file()), ignore_errors=True)
+        # Links as links: a linked folder is never emptied.
+        remove_tree(drive_c(CODECS))
+        remove_tree(os.path.dirname(settings_file()))
 
     def run_exe(self, *args):
         return subprocess.run([RUN_UNDER_WINE, ARGS.prefix, ARGS.exe, *args],
@@ -150,6 +152,28 @@ class Runs(CommandTest):
         self.assertEqual(code, EXIT_DONE)
         self.assertIn({"name": ".\\笔记.txt", "result": "removed"}, report["items"])
         self.assertEqual(os.listdir(drive_c(CODECS)), [])
+
+
+class Links(CommandTest, LinkCases):
+    # Wine opens a host link as its target, and removes the target by every call that
+    # removes an entry; a link to a file can be replaced by a file of our own first, a link
+    # to a folder can't, and stays.
+    FOLDER_LINKS_REMOVABLE = False
+
+    def codecs(self):
+        return drive_c(CODECS)
+
+    def settings(self):
+        return settings_file()
+
+    def outside(self):
+        return ARGS.prefix + ".outside"
+
+    def payload_files(self):
+        return ARGS.payload_files
+
+    def command(self, name, *args):
+        return self.run_exe(name, *args)
 
 
 class Usage(CommandTest):
