@@ -49,8 +49,25 @@ std::string RealPathOf(const std::string& path) {
     return realpath(path.c_str(), resolved) ? resolved : std::string();
 }
 
+// The kernel's own path of an open folder, every link on the way resolved.
 std::string FolderPathOf(int folder) {
-    return RealPathOf("/proc/self/fd/" + std::to_string(folder));
+    char path[PATH_MAX];
+    const ssize_t length =
+        readlink(("/proc/self/fd/" + std::to_string(folder)).c_str(), path, sizeof path);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof path || path[0] != '/')
+        return std::string();
+    return std::string(path, static_cast<size_t>(length));
+}
+
+// Drive C:'s folder with its links resolved, looked up again only when the prefix changes.
+std::string ResolvedDriveC() {
+    thread_local std::string prefix, resolved;
+    const std::string root = DriveCRoot();
+    if (root != prefix) {
+        prefix = root;
+        resolved = RealPathOf(root);
+    }
+    return resolved;
 }
 
 // A Linux name as the listing of its folder shows it: itself, or its alias.
@@ -66,7 +83,7 @@ std::string ListedName(const std::string& folder, const std::string& name) {
 
 // "\\?\C:\users\..." for a Linux path below drive C:, "\\?\Z:\..." for any other.
 std::string WindowsFinalPath(const std::string& host) {
-    const std::string driveC = RealPathOf(DriveCRoot());
+    const std::string driveC = ResolvedDriveC();
     std::string result = "\\\\?\\Z:";
     std::string folder = "/";
     size_t start = 1;
