@@ -30,7 +30,7 @@ constexpr DWORD kDataAccess = GENERIC_READ | GENERIC_WRITE | 0x10000000 /* GENER
 struct EntryObject : HandleObject {
     static constexpr Kind kKind = Kind::kEntry;
     EntryObject() : HandleObject(kKind) {}
-    UniqueFd folder;        // the folder that holds the entry
+    WalkedFolder folder;    // the folder that holds the entry
     std::string name;       // its name there; empty for a drive's root
     struct stat st {};      // lstat of the entry when opened
     bool followed = false;  // a final link was followed: the handle stands for its target
