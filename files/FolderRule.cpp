@@ -144,9 +144,10 @@ bool ExpectedBelow(const std::string& folder, const std::string& folderFinal,
     return true;
 }
 
-// Gone: nothing answers to the name any more.
+// Gone: nothing answers to the name any more, as spelled (the listing's own spelling).
 bool IsGone(const std::string& path) {
-    HANDLE entry = OpenAsItself(path, 0);
+    HANDLE entry = CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                               OPEN_EXISTING, kAsItself | FILE_FLAG_POSIX_SEMANTICS, nullptr);
     if (entry != INVALID_HANDLE_VALUE) {
         CloseHandle(entry);
         return false;

@@ -195,6 +195,9 @@ DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
 // change does. The handle answers the three calls below and CloseHandle.
 #define FILE_FLAG_BACKUP_SEMANTICS 0x02000000
 #define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000
+// With an entry open: the last name is matched as spelled, never in another case or as an
+// alias; a miss is ERROR_FILE_NOT_FOUND at once, without reading the folder.
+#define FILE_FLAG_POSIX_SEMANTICS 0x01000000
 #define FILE_READ_DATA 0x0001
 #define FILE_READ_ATTRIBUTES 0x0080
 #define DELETE 0x00010000

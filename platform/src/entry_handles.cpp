@@ -127,6 +127,29 @@ BOOL DeleteEntry(EntryObject& entry) {
     return TRUE;
 }
 
+// Whether the last name of `fileName` exists exactly as spelled; an error when the folder
+// that should hold it can't be reached.
+DWORD ExistsAsSpelled(LPCSTR fileName, Walk walk, bool* exists) {
+    WindowsPath path;
+    if (DWORD error = ParseWindowsPath(fileName, &path)) return error;
+    *exists = true;
+    if (path.components.empty()) return 0;
+    const std::string last = path.components.back();
+    path.components.pop_back();
+    Located parent;
+    if (DWORD error = Locate(path, walk, &parent)) return error;
+    if (!parent.exists) return ERROR_PATH_NOT_FOUND;
+    UniqueFd folder(parent.name.empty()
+                        ? openat(parent.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
+                        : openat(parent.folder.get(), parent.name.c_str(),
+                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC |
+                                     (walk == Walk::kChange ? O_NOFOLLOW : 0)));
+    if (!folder.valid()) return ErrorFromErrno(errno);
+    struct stat st;
+    *exists = fstatat(folder.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    return 0;
+}
+
 }  // namespace
 
 bool IsEntryOpen(DWORD desiredAccess, DWORD flagsAndAttributes) {
@@ -140,8 +163,15 @@ HANDLE OpenEntryHandle(LPCSTR fileName, DWORD desiredAccess, DWORD creationDispo
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
     auto entry = std::make_shared<EntryObject>();
     entry->deletes = (desiredAccess & DELETE) != 0;
+    const Walk walk = entry->deletes ? Walk::kChange : Walk::kRead;
+    if (flagsAndAttributes & FILE_FLAG_POSIX_SEMANTICS) {
+        bool exists = false;
+        if (DWORD error = ExistsAsSpelled(fileName, walk, &exists))
+            return Fail(error, INVALID_HANDLE_VALUE);
+        if (!exists) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
+    }
     Located at;
-    if (DWORD error = Locate(fileName, entry->deletes ? Walk::kChange : Walk::kRead, &at))
+    if (DWORD error = Locate(fileName, walk, &at))
         return Fail(error, INVALID_HANDLE_VALUE);
     if (!at.exists) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
     if (at.FileWithSeparator()) return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
