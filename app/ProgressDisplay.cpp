@@ -4,10 +4,9 @@
 #include "MainDlg.h"
 
 #include <atomic>
-#include <ctime>
-#include <cwchar>
 #include <memory>
 
+#include "Clock.h"
 #include "Cp936Text.h"
 #include "MainDlgTesting.h"
 #include "Operation.h"
@@ -163,5 +162,5 @@ void CMainDlg::RememberProgressLabels() {
 }
 
 void RecordRepairDate() {
-    WriteTimeSetting("LastUpdate", static_cast<long long>(std::time(nullptr)));
+    WriteTimeSetting("LastUpdate", CurrentTime());
 }

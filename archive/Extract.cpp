@@ -3,6 +3,7 @@
 
 #include "ArchiveReader.h"
 #include "ExtractTarget.h"
+#include "FolderRule.h"
 #include "ReaderInternal.h"
 #include "TempFiles.h"
 
@@ -19,18 +20,29 @@ bool Join(char* out, const char* first, const char* second, const char* third = 
 }
 
 // The first file written into a folder clears it of what an interrupted run left there.
-void SweepOnce(ArchiveReader* reader, const char* folderPath) {
+void SweepOnce(ArchiveReader* reader, const FolderRule& rule, const char* folderPath) {
     for (const std::string& swept : reader->sweptFolders) {
         if (swept == folderPath) return;
     }
-    RemoveLeftoverTemps(folderPath);
+    RemoveLeftoverTemps(rule, folderPath);
     reader->sweptFolders.push_back(folderPath);
+}
+
+// Whether the folder a file goes into (folderPath, ending in a separator) is the extract
+// folder or a folder below it, with no link, junction or mount point on the way.
+bool IsPlainFolderBelow(const FolderRule& rule, const char* folderPath) {
+    if (!rule.Usable()) return false;
+    std::string folder = folderPath;
+    while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
+    return folder == rule.Folder() || rule.Inspect(folder) == ENTRY_FOLDER;
 }
 
 // Writes the item's data to a new file beside outputPath, complete and (unless it is handed
 // back open in *openFile) on disk, its path in tempPath; the target itself is left as it is.
-int32_t WriteItemTemp(ArchiveReader* reader, const ArchiveItem& item, const char* folderPath,
-                      const char* outputPath, char* tempPath, HANDLE* openFile = nullptr) {
+int32_t WriteItemTemp(ArchiveReader* reader, const ArchiveItem& item, const FolderRule& rule,
+                      const char* folderPath, const char* outputPath, char* tempPath,
+                      HANDLE* openFile = nullptr) {
+    if (!IsPlainFolderBelow(rule, folderPath)) return ARCHIVE_ERR_CREATE;
     DWORD existing = GetFileAttributesA(outputPath);
     if (existing != INVALID_FILE_ATTRIBUTES &&
         (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
@@ -50,9 +62,42 @@ int32_t WriteItemTemp(ArchiveReader* reader, const ArchiveItem& item, const char
     }
     if (result == ARCHIVE_OK && !FlushFileBuffers(file)) result = ARCHIVE_ERR_WRITE;
     CloseHandle(file);
-    if (result != ARCHIVE_OK) DeleteFileA(tempPath);
+    if (result != ARCHIVE_OK) rule.Delete(tempPath);
     return result;
 }
+
+}  // namespace
+
+void EnsureFolderPath(const char* root, const char* folder) {
+    if (root && GetFileAttributesA(root) == INVALID_FILE_ATTRIBUTES)
+        CreateDirectoryA(root, nullptr);
+    if (!folder || folder[0] == '\0' || HasParentComponent(folder)) return;
+    // Nothing is made in or through a root that is a link, junction or mount point.
+    if (root && !FolderRule(root).Usable()) return;
+
+    const char* last = nullptr;
+    for (const char* p = folder + 1; *p; ++p) {
+        if (IsSeparator(*p)) last = p;
+    }
+    if (last) {
+        size_t length = static_cast<size_t>(last - folder);
+        if (length > kMaxPath) return;
+        char parent[ARCHIVE_PATH_SIZE];
+        memcpy(parent, folder, length);
+        parent[length] = '\0';
+        EnsureFolderPath(root, parent);
+    }
+    char joined[ARCHIVE_PATH_SIZE];
+    if (!Join(joined, root ? root : "", folder)) return;
+    if (GetFileAttributesA(joined) != INVALID_FILE_ATTRIBUTES) return;
+    // A folder is made only in one that stands below the root with no link on the way.
+    const std::string holder = std::string(root ? root : "") +
+                               (last ? std::string(folder, last - folder) : std::string());
+    if (root && !IsPlainFolderBelow(FolderRule(root), holder.c_str())) return;
+    CreateDirectoryA(joined, nullptr);
+}
+
+namespace {
 
 // Where item index goes: its folder part (ending in a separator) and its full path below the
 // extract folder, the folders on the way made. For a folder entry only the folders are made
@@ -95,28 +140,6 @@ int32_t PlaceItem(ArchiveReader* reader, int32_t index, const char* targetName, 
 
 }  // namespace
 
-void EnsureFolderPath(const char* root, const char* folder) {
-    if (root && GetFileAttributesA(root) == INVALID_FILE_ATTRIBUTES)
-        CreateDirectoryA(root, nullptr);
-    if (!folder || folder[0] == '\0' || HasParentComponent(folder)) return;
-
-    const char* last = nullptr;
-    for (const char* p = folder + 1; *p; ++p) {
-        if (IsSeparator(*p)) last = p;
-    }
-    if (last) {
-        size_t length = static_cast<size_t>(last - folder);
-        if (length > kMaxPath) return;
-        char parent[ARCHIVE_PATH_SIZE];
-        memcpy(parent, folder, length);
-        parent[length] = '\0';
-        EnsureFolderPath(root, parent);
-    }
-    char joined[ARCHIVE_PATH_SIZE];
-    if (!Join(joined, root ? root : "", folder)) return;
-    if (GetFileAttributesA(joined) == INVALID_FILE_ATTRIBUTES) CreateDirectoryA(joined, nullptr);
-}
-
 int32_t ExtractArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName) {
     ArchiveItem item;
     char folderPath[ARCHIVE_PATH_SIZE], outputPath[ARCHIVE_PATH_SIZE];
@@ -125,11 +148,13 @@ int32_t ExtractArchiveItem(ArchiveReader* reader, int32_t index, const char* tar
     // The data goes to a new file beside the target, which replaces the target only once it
     // is complete and on disk: on every failure, and after a power cut, the target is the
     // old file or the new one.
-    SweepOnce(reader, folderPath);
+    const FolderRule rule(reader->extractFolder);
+    if (!IsPlainFolderBelow(rule, folderPath)) return ARCHIVE_ERR_CREATE;
+    SweepOnce(reader, rule, folderPath);
     char tempPath[ARCHIVE_PATH_SIZE];
-    result = WriteItemTemp(reader, item, folderPath, outputPath, tempPath);
+    result = WriteItemTemp(reader, item, rule, folderPath, outputPath, tempPath);
     if (result == ARCHIVE_OK && !MoveFileExA(tempPath, outputPath, MOVEFILE_REPLACE_EXISTING)) {
-        DeleteFileA(tempPath);
+        rule.Delete(tempPath);
         result = ARCHIVE_ERR_CREATE;
     }
     return result;
@@ -143,7 +168,8 @@ int32_t StageArchiveItem(ArchiveReader* reader, int32_t index, const char* targe
     char folderPath[ARCHIVE_PATH_SIZE], outputPath[ARCHIVE_PATH_SIZE];
     int32_t result = PlaceItem(reader, index, targetName, &item, folderPath, outputPath);
     if (result != ARCHIVE_OK || outputPath[0] == '\0') return result;
-    result = WriteItemTemp(reader, item, folderPath, outputPath, staged->tempPath,
+    const FolderRule rule(reader->extractFolder);
+    result = WriteItemTemp(reader, item, rule, folderPath, outputPath, staged->tempPath,
                            flush ? nullptr : &staged->file);
     if (result != ARCHIVE_OK) {
         staged->tempPath[0] = '\0';

@@ -3,8 +3,7 @@
 // between items; a repair that succeeded records its time as the window's does.
 #include "Commands.h"
 
-#include <ctime>
-
+#include "Clock.h"
 #include "CodecFolder.h"
 #include "Console.h"
 #include "Detection.h"
@@ -180,7 +179,7 @@ int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form,
     // can't be recorded is said, and the repair still counts.
     std::string dateProblem;
     if (repair && outcome.Succeeded() &&
-        !WriteTimeSetting("LastUpdate", static_cast<int64_t>(std::time(nullptr))))
+        !WriteTimeSetting("LastUpdate", CurrentTime()))
         dateProblem =
             "the decoders were repaired, but the date of the repair could not be "
             "recorded in " +

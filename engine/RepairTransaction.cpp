@@ -4,6 +4,7 @@
 
 #include "DecoderFiles.h"
 #include "FolderContainment.h"
+#include "FolderRule.h"
 #include "FolderTree.h"
 #include "TempFiles.h"
 #include "windows.h"
@@ -104,6 +105,10 @@ bool ParseJournal(const std::string& folder, const std::string& text,
         // in a folder others can write to, and never leads a rename anywhere else.
         if (!IsTempName(parsed.temp.c_str())) return false;
         if (!parsed.backup.empty() && !IsTempName(parsed.backup.c_str())) return false;
+        // A relative path of plain names: no drive, no stream, nothing from the root.
+        if (parsed.relative.empty() || IsSeparator(parsed.relative[0]) ||
+            parsed.relative.find(':') != std::string::npos)
+            return false;
         const std::string final_ = folder + parsed.relative;
         if (!LiesBelowFolder(folder, final_) || !FitsPathBuffer(final_) ||
             !FitsPathBuffer(FolderOf(final_) + parsed.temp))
@@ -115,26 +120,27 @@ bool ParseJournal(const std::string& folder, const std::string& text,
 
 // Puts one entry back as it was before the commit, from what is on disk: the old file, if
 // it was moved aside, back in its place; a new file that had no old one removed.
-bool PutBack(const std::string& temp, const std::string& backup, const std::string& final_) {
+bool PutBack(const FolderRule& rule, const std::string& temp, const std::string& backup,
+             const std::string& final_) {
     bool ok = true;
     if (!backup.empty()) {
         if (Exists(backup))
             ok = MoveFileExA(backup.c_str(), final_.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
     } else if (!Exists(temp) && Exists(final_)) {
-        ok = DeleteFileA(final_.c_str()) != FALSE;
+        ok = rule.Delete(final_);
     }
-    if (Exists(temp)) DeleteFileA(temp.c_str());
+    if (Exists(temp)) rule.Delete(temp);
     return ok;
 }
 
 // Takes the journal away, on disk before it returns: the moment a commit is done (or, in
 // recovery, undone).
-bool RemoveJournal(const std::string& journal, uint32_t& counter) {
+bool RemoveJournal(const FolderRule& rule, const std::string& journal, uint32_t& counter) {
     char moved[ARCHIVE_PATH_SIZE];
     if (!MoveToTempBeside(counter, journal.c_str(), FolderOf(journal).c_str(), true, moved))
         return false;
-    DeleteFileA(moved);
+    rule.Delete(moved);
     return true;
 }
 
@@ -182,7 +188,7 @@ bool RepairTransaction::WriteJournal(const std::vector<Entry>& entries) {
     CloseHandle(file);
     const std::string journal = folder_ + kCommitJournalName;
     if (!written || !MoveFileExA(temp, journal.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        DeleteFileA(temp);
+        FolderRule(WithoutSeparator(folder_)).Delete(temp);
         return false;
     }
     return true;
@@ -190,6 +196,17 @@ bool RepairTransaction::WriteJournal(const std::vector<Entry>& entries) {
 
 bool RepairTransaction::Commit(int* failedItem) {
     *failedItem = -1;
+    // Nothing moves in a folder that has become a link, junction or mount point meanwhile,
+    // nor in one below it that has.
+    const FolderRule rule(WithoutSeparator(folder_));
+    for (const Entry& entry : entries_) {
+        const std::string place = WithoutSeparator(FolderOf(entry.final_));
+        if (!rule.Usable() || (place != rule.Folder() && rule.Inspect(place) != ENTRY_FOLDER)) {
+            *failedItem = entry.itemIndex;
+            Abandon();
+            return false;
+        }
+    }
     finished_ = true;
     // Each old file's temporary name, chosen before anything moves so the journal holds it.
     std::set<std::string> taken;
@@ -245,37 +262,46 @@ bool RepairTransaction::Commit(int* failedItem) {
     }
     // Done once the journal is gone; until then a kill is undone by the next run.
     Step(step);
-    if (!RemoveJournal(folder_ + kCommitJournalName, counter_)) {
+    if (!RemoveJournal(rule, folder_ + kCommitJournalName, counter_)) {
         RollBack(entries_.size());
         return false;
     }
     Step(step);
     for (const Entry& entry : entries_) {
-        if (!entry.backup.empty()) DeleteFileA(entry.backup.c_str());
+        if (!entry.backup.empty()) rule.Delete(entry.backup);
     }
     return true;
 }
 
 void RepairTransaction::RollBack(size_t done) {
+    const FolderRule rule(WithoutSeparator(folder_));
     bool ok = true;
     for (size_t i = done; i-- > 0;)
-        ok = PutBack(entries_[i].temp, entries_[i].backup, entries_[i].final_) && ok;
-    for (size_t i = done; i < entries_.size(); ++i) DeleteFileA(entries_[i].temp.c_str());
+        ok = PutBack(rule, entries_[i].temp, entries_[i].backup, entries_[i].final_) && ok;
+    for (size_t i = done; i < entries_.size(); ++i) rule.Delete(entries_[i].temp);
     // The journal goes only once everything is back; otherwise the next run finishes the job.
-    if (ok && RemoveJournal(folder_ + kCommitJournalName, counter_)) RemoveMadeFolders();
+    if (ok && RemoveJournal(rule, folder_ + kCommitJournalName, counter_)) RemoveMadeFolders();
 }
 
 void RepairTransaction::Abandon() {
     finished_ = true;
-    for (const Entry& entry : entries_) DeleteFileA(entry.temp.c_str());
+    const FolderRule rule(WithoutSeparator(folder_));
+    for (const Entry& entry : entries_) rule.Delete(entry.temp);
     entries_.clear();
     RemoveMadeFolders();
 }
 
 void RepairTransaction::RemoveMadeFolders() {
     // Innermost first; a folder that holds anything now (made meanwhile by someone else)
-    // stays.
-    for (size_t i = madeFolders_.size(); i-- > 0;) RemoveDirectoryA(madeFolders_[i].c_str());
+    // stays. The decoder folder itself, made by this run, goes as a folder below its parent.
+    for (size_t i = madeFolders_.size(); i-- > 0;) {
+        const std::string& made = madeFolders_[i];
+        if (made == WithoutSeparator(folder_)) {
+            if (IsPlainFolder(made)) RemoveDirectoryA(made.c_str());
+        } else {
+            FolderRule(WithoutSeparator(folder_)).Delete(made);
+        }
+    }
     madeFolders_.clear();
 }
 
@@ -285,6 +311,8 @@ void RecoverInterruptedRepair(const std::string& folder,
                               const std::vector<std::string>& storedNames) {
     const std::string root = WithSeparator(folder);
     const std::string journal = root + kCommitJournalName;
+    const FolderRule rule(WithoutSeparator(folder));
+    if (!rule.Usable()) return;  // no folder of its own: nothing of ours can be in it
     const DWORD attributes = GetFileAttributesA(journal.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES &&
         !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))) {
@@ -295,15 +323,25 @@ void RecoverInterruptedRepair(const std::string& folder,
             for (size_t i = lines.size(); i-- > 0;) {
                 const std::string final_ = root + lines[i].relative;
                 const std::string place = FolderOf(final_);
-                ok = PutBack(place + lines[i].temp,
+                // Only in a folder of its own below the decoder folder, never through a link.
+                // (A folder that has gone since holds nothing to put back.)
+                const std::string holder = WithoutSeparator(place);
+                const EntryKind kind =
+                    holder == rule.Folder() ? ENTRY_FOLDER : rule.Inspect(holder);
+                if (kind == ENTRY_MISSING) continue;
+                if (kind != ENTRY_FOLDER) {
+                    ok = false;
+                    continue;
+                }
+                ok = PutBack(rule, place + lines[i].temp,
                              lines[i].backup.empty() ? std::string() : place + lines[i].backup,
                              final_) &&
                      ok;
             }
             uint32_t counter = 0xC0000000u;
-            if (ok) RemoveJournal(journal, counter);
+            if (ok) RemoveJournal(rule, journal, counter);
         } else {
-            DeleteFileA(journal.c_str());
+            rule.Delete(journal);
         }
     }
 
@@ -315,6 +353,7 @@ void RecoverInterruptedRepair(const std::string& folder,
         folders.push_back(folderEntry ? root + relative + "\\" : FolderOf(root + relative));
     }
     for (const std::string& place : folders) {
-        if (swept.insert(place).second && FitsPathBuffer(place)) RemoveLeftoverTemps(place.c_str());
+        if (swept.insert(place).second && FitsPathBuffer(place))
+            RemoveLeftoverTemps(rule, place.c_str());
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "FolderRule.h"
 #include "Settings.h"
 
 namespace {
@@ -54,6 +55,11 @@ RunLock::~RunLock() {
 RunLock::Result RunLock::Take(const std::string& path, bool wait) {
     if (file_ != INVALID_HANDLE_VALUE) return LOCK_TAKEN;
     if (path.empty()) return LOCK_UNAVAILABLE;
+    // Made and opened only in the settings folder itself, never through a link, junction or
+    // mount point (the folder rule): one in its place leaves the run without a lock.
+    const FolderRule rule(path.substr(0, path.find_last_of('\\')));
+    const EntryKind kind = rule.Usable() ? rule.Inspect(path) : ENTRY_UNKNOWN;
+    if (kind != ENTRY_MISSING && kind != ENTRY_FILE) return LOCK_UNAVAILABLE;
     // Read access is enough to lock, and opens a lock file left read-only; the file's
     // content is never used. Shared for reading and writing: the lock, not the open, is the guard;
     // not for deletion.

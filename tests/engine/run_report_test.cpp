@@ -85,7 +85,6 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
              TempWinePrefix::WriteFile(p.HostPath(kDecoderHostFolder), "mine");
          },
          VERDICT_FOLDER_UNUSABLE, 0, ""},
-#ifndef _WIN32  // no links to make under Wine (Wine 8 makes none)
         {"rurez a link",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.Root() + "/elsewhere");
@@ -94,7 +93,6 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
                  0);
          },
          VERDICT_FOLDER_UNUSABLE, 0, ""},
-#endif
         {"Rpl a file",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.HostPath(kDecoderHostFolder));
@@ -131,7 +129,9 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
             EXPECT_EQ(ItemName(run), c.failedItem);
         }
         if (c.verdict == VERDICT_DISK_FULL) {
-            EXPECT_GT(run.outcome.failedItem, 0) << "the first files fit";
+            // Entries are staged several at a time, so any of them may be the one that
+            // finds the disk full.
+            ASSERT_GE(run.outcome.failedItem, 0);
             EXPECT_EQ(run.report.items[run.outcome.failedItem].result, ITEM_DISK_FULL);
         }
         if (c.verdict == VERDICT_NO_DRIVE_C) {
