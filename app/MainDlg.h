@@ -14,7 +14,7 @@
 
 class RunChannel;
 
-// Posted to the window when a run's end (its report) is waiting in its channel.
+// Posted to the window when a run's end (the finished run) is waiting in its channel.
 constexpr UINT WM_OPERATION_DONE = WM_USER + 0x100;
 
 class CMainDlg : public WindowImplBase {
@@ -73,8 +73,9 @@ private:
                   EngineOperation operation);
     // UI thread: takes what the running run's worker has queued, in order.
     void TakeRunEvents();
-    // UI thread: the run has ended; decides the pages, the line and the settings write.
-    void OnRunEnded(OperatorType operatorType, const RunReport& report);
+    // UI thread: the run has ended, judged on its worker; shows the pages and the line, and
+    // records the date of a repair that succeeded.
+    void OnRunEnded(OperatorType operatorType, const FinishedRun& ended);
     void ShowFailure(OperatorType operatorType, const std::wstring& line);
     void ShowStatusPage(const DetectionResult& detected);
     // Selecting a page of "tab_status" also says on the status circle what a press does.
@@ -98,9 +99,6 @@ private:
     std::wstring initialLabelText[2];
     DWORD initialLabelColor[2] = {0xFFFFFFFF, 0xFFFFFFFF};
 };
-
-// Stores the current time as the date of the last repair.
-void RecordRepairDate();
 
 // The status circle's tooltip on "tab_status" page `page`: what a press does (and, where it
 // offers a repair, which decoder files are missing or damaged), then the folder.

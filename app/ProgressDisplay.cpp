@@ -1,12 +1,12 @@
 // A maintenance run as the window sees it: the running pages, one label text per item,
-// then the outcome: the finished pages and the repair date when the run succeeded, or the
-// page by detection and a line that says what went wrong.
+// then the outcome as the worker found it: the finished pages and the repair date when the
+// run succeeded, or the page by the detection afterwards and a line that says what went
+// wrong.
 #include "MainDlg.h"
 
 #include <atomic>
 #include <memory>
 
-#include "Clock.h"
 #include "Cp936Text.h"
 #include "MainDlgTesting.h"
 #include "Operation.h"
@@ -43,8 +43,8 @@ ItemCallback HandOverItems(std::shared_ptr<RunChannel> channel) {
 }
 
 RunEndCallback HandOverEnd(std::shared_ptr<RunChannel> channel) {
-    return [channel](RunReport report) {
-        channel->PutEnd(std::move(report));
+    return [channel](FinishedRun run) {
+        channel->PutEnd(std::move(run));
         --runsUnderWay;
         channel->MarkFinished();
     };
@@ -76,7 +76,7 @@ void CMainDlg::StartRun(StatusPage statusPage, ProgressPage progressPage, Operat
     run = std::make_shared<RunChannel>(m_hWnd, WM_RUN_ITEM, WM_OPERATION_DONE);
     runType = operatorType;
     ++runsUnderWay;
-    if (!StartOperation(*engine, operation, preferredFolder, HandOverItems(run),
+    if (!StartOperation(*engine, operation, preferredFolder, payload, HandOverItems(run),
                         HandOverEnd(run))) {
         --runsUnderWay;
         run.reset();
@@ -103,7 +103,7 @@ void CMainDlg::TakeRunEvents() {
             }
         } else {
             run.reset();
-            OnRunEnded(runType, event.report);
+            OnRunEnded(runType, event.run);
         }
     }
 }
@@ -115,12 +115,10 @@ void CMainDlg::OnProgress(OperatorType operatorType, int current, int total, std
     SetLabelText(operatorType, kLabelTable[operatorType].prefix + Cp936ToWide(name));
 }
 
-void CMainDlg::OnRunEnded(OperatorType operatorType, const RunReport& report) {
-    const DetectionResult detected = DetectInstallation(preferredFolder, payload);
-    const RunOutcome outcome = JudgeRun(report, detected);
-    if (!outcome.Succeeded()) {
-        ShowStatusPage(detected);
-        ShowFailure(operatorType, RunFailureLine(report, outcome));
+void CMainDlg::OnRunEnded(OperatorType operatorType, const FinishedRun& ended) {
+    if (!ended.outcome.Succeeded()) {
+        ShowStatusPage(ended.afterwards);
+        ShowFailure(operatorType, RunFailureLine(ended.report, ended.outcome));
         return;
     }
     if (operatorType == OPERATOR_REPAIR) {
@@ -159,8 +157,4 @@ void CMainDlg::RememberProgressLabels() {
                 initialLabelColor[i] = text->GetTextColor();
         }
     }
-}
-
-void RecordRepairDate() {
-    WriteTimeSetting("LastUpdate", CurrentTime());
 }

@@ -11,11 +11,11 @@ void RunChannel::Put(RunEvent event, UINT message) {
 }
 
 void RunChannel::PutItem(const ItemOutcome& item) {
-    Put(RunEvent{false, item, RunReport()}, itemMessage_);
+    Put(RunEvent{false, item, FinishedRun()}, itemMessage_);
 }
 
-void RunChannel::PutEnd(RunReport report) {
-    Put(RunEvent{true, ItemOutcome(), std::move(report)}, endMessage_);
+void RunChannel::PutEnd(FinishedRun run) {
+    Put(RunEvent{true, ItemOutcome(), std::move(run)}, endMessage_);
 }
 
 void RunChannel::Pause(unsigned milliseconds) {

@@ -1,12 +1,13 @@
 // One run's road from its worker thread to the window, one way.
 //
-// The worker puts each item's outcome and, at the end, the run's report into one queue and
-// wakes the window's loop with a posted message; the UI thread takes them out in order and
-// decides everything the user sees. The worker holds the channel, never the window: the
-// channel keeps only the window's handle, and posts to it only until the window closes the
-// channel as it goes away. From then on the worker's pause ends at once and a worker that
-// would go on to another item gives the run up (a repair puts its folder back); after its
-// last item a worker simply finishes. The window waits a moment for that as it closes.
+// The worker puts each item's outcome and, at the end, the finished run (its report, the
+// detection afterwards and the verdict) into one queue and wakes the window's loop with a
+// posted message; the UI thread takes them out in order and shows them. The worker holds
+// the channel, never the window: the channel keeps only the window's handle, and posts to it
+// only until the window closes the channel as it goes away. From then on the worker's pause
+// ends at once and a worker that would go on to another item gives the run up (a repair puts
+// its folder back); after its last item a worker simply finishes. The window waits a moment
+// for that as it closes.
 #pragma once
 
 #include <condition_variable>
@@ -14,15 +15,15 @@
 #include <mutex>
 
 #include "windows.h"
-#include "RunReport.h"
+#include "Operation.h"
 
 // Posted to the window when an item's outcome is waiting in its run's channel.
 constexpr UINT WM_RUN_ITEM = WM_USER + 0x101;
 
 struct RunEvent {
-    bool end;          // false: an item; true: the run's end, with its report
+    bool end;          // false: an item; true: the run's end
     ItemOutcome item;  // when !end
-    RunReport report;  // when end
+    FinishedRun run;   // when end
 };
 
 class RunChannel {
@@ -35,7 +36,7 @@ public:
 
     // Worker: queues the event and wakes the window; dropped once the channel is closed.
     void PutItem(const ItemOutcome& item);
-    void PutEnd(RunReport report);
+    void PutEnd(FinishedRun run);
     // Worker: waits `milliseconds`, or less when the channel closes meanwhile.
     void Pause(unsigned milliseconds);
     // Worker: gives the run up (throws RunAbandoned) once the channel is closed; a repair

@@ -3,11 +3,11 @@
 // between items; a repair that succeeded records its time as the window's does.
 #include "Commands.h"
 
-#include "Clock.h"
 #include "CodecFolder.h"
 #include "Console.h"
 #include "Detection.h"
 #include "ExitCodes.h"
+#include "FinishedRun.h"
 #include "Helper.h"
 #include "ItemName.h"
 #include "Output.h"
@@ -172,14 +172,15 @@ int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form,
     auto onItem = [&display](const ItemOutcome& item) {
         display->Item(item.current, item.total, ViewOf(item));
     };
-    const RunReport report = repair ? engine.RepairWithOutcomes(folder, onItem)
-                                    : engine.RestoreWithOutcomes(folder, onItem);
-    const RunOutcome outcome = JudgeRun(report, DetectInstallation(folder));
+    const FinishedRun run =
+        RunToEnd(engine, repair ? &CHelper::RepairWithOutcomes : &CHelper::RestoreWithOutcomes,
+                 folder, onItem, OwnPayloadManifest());
+    const RunReport& report = run.report;
+    const RunOutcome& outcome = run.outcome;
     // The date is part of what a repair leaves, but not of whether it worked: one that
     // can't be recorded is said, and the repair still counts.
     std::string dateProblem;
-    if (repair && outcome.Succeeded() &&
-        !WriteTimeSetting("LastUpdate", CurrentTime()))
+    if (repair && outcome.Succeeded() && !RecordRepairDate())
         dateProblem =
             "the decoders were repaired, but the date of the repair could not be "
             "recorded in " +

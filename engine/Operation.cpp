@@ -6,30 +6,21 @@
 
 namespace {
 
-void RunOnce(CHelper engine, EngineOperation operation, std::string folder, ItemCallback onItem,
-             RunEndCallback onEnd) {
-    RunReport report;
-    try {
-        report = (engine.*operation)(folder, std::move(onItem));
-    } catch (const RunAbandoned&) {
-        // A restore given up between two items; a repair catches it itself and puts its
-        // folder back first.
-        report.kind = operation == &CHelper::RepairWithOutcomes ? RUN_REPAIR : RUN_RESTORE;
-        report.folder = folder;
-        report.stop = RUN_ABANDONED;
-    }
-    if (onEnd) onEnd(std::move(report));
+void RunOnce(CHelper engine, EngineOperation operation, std::string folder, PayloadManifest payload,
+             ItemCallback onItem, RunEndCallback onEnd) {
+    FinishedRun run = RunToEnd(engine, operation, folder, onItem, payload);
+    if (onEnd) onEnd(std::move(run));
 }
 
 }  // namespace
 
 bool StartOperation(CHelper engine, EngineOperation operation, std::string folder,
-                    ItemCallback onItem, RunEndCallback onEnd) {
+                    PayloadManifest payload, ItemCallback onItem, RunEndCallback onEnd) {
     // The caller is a click handler: a thread that can't be made is a run that didn't start,
     // never an exception thrown into the window.
     try {
-        boost::thread worker(RunOnce, engine, operation, std::move(folder), std::move(onItem),
-                             std::move(onEnd));
+        boost::thread worker(RunOnce, engine, operation, std::move(folder), std::move(payload),
+                             std::move(onItem), std::move(onEnd));
         worker.detach();
         return true;
     } catch (const boost::thread_resource_error&) {

@@ -1,22 +1,19 @@
-// Starting an engine operation on a detached worker thread.
+// Starting a maintenance run on a detached worker thread, from start to verdict.
 #pragma once
 
 #include <string>
 
 #include <boost/function.hpp>
 
-#include "Helper.h"
+#include "FinishedRun.h"
 
-typedef RunReport (CHelper::*EngineOperation)(std::string folder, ItemCallback onItem) const;
-// Called on the worker once the operation has returned, with its report: the run's last word
-// (may be empty). Also when an item callback gave the run up (RunAbandoned): the report
-// then says RUN_ABANDONED.
-typedef boost::function<void(RunReport report)> RunEndCallback;
+// Called on the worker once the run has ended, with its detection and verdict: the run's
+// last word (may be empty).
+typedef boost::function<void(FinishedRun run)> RunEndCallback;
 
-// Runs (engine.*operation)(folder, onItem) once on a new, detached thread, then onEnd with
-// the report, and returns at once. The run gets its own copies of the engine, the folder
-// and the callbacks, so nothing the caller deletes afterwards is reached by it. Returns
-// false, and the run does not take place (no callback is called), when the thread can't
-// be created.
+// RunToEnd once on a new, detached thread, then onEnd with what it found, and returns at
+// once. The run gets its own copies of the engine, the folder, the payload's records and the
+// callbacks, so nothing the caller deletes afterwards is reached by it. Returns false, and
+// the run does not take place (no callback is called), when the thread can't be created.
 bool StartOperation(CHelper engine, EngineOperation operation, std::string folder,
-                    ItemCallback onItem, RunEndCallback onEnd);
+                    PayloadManifest payload, ItemCallback onItem, RunEndCallback onEnd);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Clock.h"
 #include "FolderRule.h"
 #include "TempFiles.h"
 #include "shlobj.h"
@@ -128,3 +129,5 @@ bool WriteTimeSetting(std::string key, int64_t time) {
     // would read back as a date decades off or before 1970.
     return WriteSetting(key, std::to_string(static_cast<long long>(time)));
 }
+
+bool RecordRepairDate() { return WriteTimeSetting(kLastUpdateKey, CurrentTime()); }

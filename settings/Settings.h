@@ -16,3 +16,5 @@ bool WriteSetting(std::string key, std::string value);
 int64_t ReadLastRepairTime();
 // Stores time (seconds since 1970 UTC) as decimal text under key.
 bool WriteTimeSetting(std::string key, int64_t time);
+// Stores the present time as that of the last repair; false when the file can't be written.
+bool RecordRepairDate();

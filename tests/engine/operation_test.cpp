@@ -62,20 +62,21 @@ TEST(StartOperationTest, TwoRunsGoOnTheirOwnThreadsWithoutWaitingForEachOther) {
         log->threadB = std::this_thread::get_id();
         ++log->callsB;
     };
-    // Each run's last word comes once its operation has returned, with its report.
+    // Each run's last word comes once its operation has returned, with its report judged.
     auto ended = [log](bool RunLog::*finished) {
-        return [log, finished](RunReport report) {
+        return [log, finished](FinishedRun run) {
             std::lock_guard<std::mutex> lock(log->mutex);
-            (*log).*finished = report.items.size() == 2 && report.leftBehind == 0;
+            (*log).*finished = run.report.items.size() == 2 && run.report.leftBehind == 0 &&
+                               run.outcome.Succeeded();
             log->changed.notify_all();
         };
     };
 
-    ASSERT_TRUE(StartOperation(engine, &CHelper::RestoreWithOutcomes, folderA, progressA,
-                               ended(&RunLog::finishedA)));
+    ASSERT_TRUE(StartOperation(engine, &CHelper::RestoreWithOutcomes, folderA, PayloadManifest(),
+                               progressA, ended(&RunLog::finishedA)));
     ASSERT_TRUE(log->WaitFor([&] { return log->callsA == 1; }));
-    ASSERT_TRUE(StartOperation(engine, &CHelper::RestoreWithOutcomes, folderB, progressB,
-                               ended(&RunLog::finishedB)));
+    ASSERT_TRUE(StartOperation(engine, &CHelper::RestoreWithOutcomes, folderB, PayloadManifest(),
+                               progressB, ended(&RunLog::finishedB)));
     EXPECT_TRUE(log->WaitFor([&] { return log->finishedB; })) << "run B waited for run A";
     {
         std::lock_guard<std::mutex> lock(log->mutex);
@@ -91,6 +92,45 @@ TEST(StartOperationTest, TwoRunsGoOnTheirOwnThreadsWithoutWaitingForEachOther) {
     EXPECT_NE(log->threadA, std::this_thread::get_id());
     EXPECT_NE(log->threadB, std::this_thread::get_id());
     EXPECT_NE(log->threadA, log->threadB);
+}
+
+// A run ends where it ran: judged against the folder as it is afterwards, and an item
+// callback that gives the run up ends it there, the remaining items unhandled.
+TEST(RunToEndTest, JudgesTheRunAndEndsOneGivenUpByItsItemCallback) {
+    TempWinePrefix prefix;
+    const HMODULE executable = GetModuleHandleW(nullptr);
+    const PayloadManifest& payload = OwnPayloadManifest();
+    const FinishedRun repaired = RunToEnd(
+        CHelper(executable), &CHelper::RepairWithOutcomes, kDecoderFolder,
+        [](const ItemOutcome&) {}, payload);
+    EXPECT_TRUE(repaired.afterwards.complete);
+    EXPECT_TRUE(repaired.outcome.Succeeded());
+
+    struct {
+        const char* what;
+        EngineOperation operation;
+    } const cases[] = {
+        {"repair", &CHelper::RepairWithOutcomes},
+        {"restore", &CHelper::RestoreWithOutcomes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int calls = 0;
+        const FinishedRun run = RunToEnd(
+            CHelper(executable), c.operation, kDecoderFolder,
+            [&](const ItemOutcome&) {
+                ++calls;
+                throw RunAbandoned();
+            },
+            payload);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(run.report.stop, RUN_ABANDONED);
+        EXPECT_EQ(run.report.folder, kDecoderFolder);
+        EXPECT_EQ(run.outcome.verdict, VERDICT_ABANDONED);
+        // A repair given up leaves the folder as it was: complete; a restore has removed
+        // its first item.
+        EXPECT_EQ(run.afterwards.complete, c.operation == &CHelper::RepairWithOutcomes);
+    }
 }
 
 // In a child process allowed no further threads (RLIMIT_NPROC 0, as an unprivileged user so
@@ -117,8 +157,8 @@ TEST(StartOperationTest, ThreadThatCannotBeCreatedIsReportedAndNothingRuns) {
         CHelper engine;
         try {
             bool started = StartOperation(
-                engine, &CHelper::RestoreWithOutcomes, kDecoderFolder,
-                [&](const ItemOutcome&) { called = true; }, [&](RunReport) { called = true; });
+                engine, &CHelper::RestoreWithOutcomes, kDecoderFolder, PayloadManifest(),
+                [&](const ItemOutcome&) { called = true; }, [&](FinishedRun) { called = true; });
             if (started) _exit(kStarted);
         } catch (...) {
             _exit(kThrew);
