@@ -44,6 +44,7 @@ std::vector<std::string> Arguments() {
 
 struct Request {
     std::string command;  // empty: the window
+    FolderCommand folderCommand = COMMAND_STATUS;  // for "status", "repair" and "restore"
     std::string prefix;
     bool prefixGiven = false;
     std::string steamApp;  // --steam-app: the prefix of this Steam game
@@ -126,17 +127,20 @@ void DescribeCommands(CLI::App& app, Request& request) {
     DescribeLineOptions(app);
     struct Command {
         const char* name;
+        FolderCommand folderCommand;  // unused for "list"
         const char* help;
     };
     static const Command kCommands[] = {
-        {"status",
+        {"status", COMMAND_STATUS,
          "Tell whether the decoder folder is there and complete (exit 0 complete, "
          "3 incomplete, 4 not found)"},
-        {"repair", "Unpack the decoder files into the decoder folder (exit 0 done, 1 not)"},
-        {"restore", "Empty the decoder folder (exit 0 done, 1 not)"},
+        {"repair", COMMAND_REPAIR,
+         "Unpack the decoder files into the decoder folder (exit 0 done, 1 not)"},
+        {"restore", COMMAND_RESTORE, "Empty the decoder folder (exit 0 done, 1 not)"},
         // Finding Wine prefixes is the host's: Linux only.
-        {"list", "List the Wine prefixes found in the usual places (Wine, winetricks, Lutris, "
-                 "Bottles, PlayOnLinux, Steam)"},
+        {"list", COMMAND_STATUS,
+         "List the Wine prefixes found in the usual places (Wine, winetricks, Lutris, "
+         "Bottles, PlayOnLinux, Steam)"},
     };
     for (const Command& command : kCommands) {
         const bool list = std::string(command.name) == "list";
@@ -148,7 +152,10 @@ void DescribeCommands(CLI::App& app, Request& request) {
             sub->add_flag("--wait", request.wait,
                           "When another repair or restore is running on the folder, wait for "
                           "it to end instead of failing");
-        sub->callback([&request, name = command.name] { request.command = name; });
+        sub->callback([&request, &command] {
+            request.command = command.name;
+            request.folderCommand = command.folderCommand;
+        });
         if (!kWindows && std::string(command.name) == "status")
             sub->add_flag("--all", request.all,
                           "Every prefix that 'list' finds, a line each (exit code: the worst)");
@@ -326,7 +333,8 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
         return false;
     }
 #endif
-    *exitCode = EndOutput(RunCommand(module, request.command, request.json, request.wait));
+    *exitCode =
+        EndOutput(RunCommand(module, request.folderCommand, request.json, request.wait));
     return false;
 }
 

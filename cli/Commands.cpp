@@ -214,9 +214,16 @@ int CollectStatus(const std::string& folder, StatusView* view, std::string* prob
     return view->complete ? EXIT_DONE : EXIT_INCOMPLETE;
 }
 
-int RunCommand(HMODULE module, const std::string& command, bool json, bool wait) {
+int RunCommand(HMODULE module, FolderCommand command, bool json, bool wait) {
     const std::string folder = ChooseCodecFolder();
     const OutputForm form = ChooseOutputForm(json);
-    if (command == "status") return Status(folder, form);
-    return Run(module, command == "repair", folder, form, wait);
+    switch (command) {
+        case COMMAND_STATUS:
+            return Status(folder, form);
+        case COMMAND_REPAIR:
+            return Run(module, true, folder, form, wait);
+        case COMMAND_RESTORE:
+            return Run(module, false, folder, form, wait);
+    }
+    return EXIT_FAILED;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <utility>
 
+#include "Utf8Conversion.h"
 #include "windows.h"
 
 namespace toolkit {
@@ -42,10 +43,9 @@ ImageDescriptor ParseImage(const std::wstring& text);
 // as resource types are) and name.
 std::wstring PictureKey(const std::wstring& res, const std::wstring& restype);
 
-// Invalid UTF-8 sequences become U+FFFD.
-std::wstring Utf8ToWide(const char* text, size_t length);
-std::wstring Utf8ToWide(const char* text);
-std::string WideToUtf8(const std::wstring& text);
+// The program's one conversion between wide text and UTF-8.
+using ::Utf8ToWide;
+using ::WideToUtf8;
 
 // Small rectangle helpers.
 inline LONG Width(const RECT& r) { return r.right - r.left; }

@@ -1,5 +1,9 @@
 // The process's command line in the Win32 form: one UTF-16 string that the program splits
 // with CommandLineToArgvW, built from the argv Linux hands to main.
+//
+// Its conversion of host text is its own, not text/Utf8Conversion.h: a byte of a host name
+// that isn't UTF-8 must come back as the same byte (a lone surrogate stands for it), where
+// the program's conversion makes such bytes U+FFFD.
 #pragma once
 
 #include <string>

@@ -19,6 +19,7 @@
 
 #include "MainDlg.h"
 #include "RunOutcomeText.h"
+#include "Utf8Conversion.h"
 #include "resource_module.h"
 #include "temp_wine_prefix.h"
 
@@ -28,19 +29,6 @@ class ReferenceDlg : public CMainDlg {
 public:
     CPaintManagerUI& Manager() { return m_PaintManager; }
 };
-
-std::wstring FromUtf8(const std::string& text) {
-    std::wstring out;
-    for (size_t i = 0; i < text.size();) {
-        unsigned char c = text[i];
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        wchar_t w = extra == 0 ? c : (c & (0x3F >> extra));
-        for (int k = 1; k <= extra && i + k < text.size(); ++k) w = (w << 6) | (text[i + k] & 0x3F);
-        out.push_back(w);
-        i += extra + 1;
-    }
-    return out;
-}
 
 SDL_Window* FindSdlWindow() {
     for (Uint32 id = 1; id < 256; ++id) {
@@ -102,7 +90,7 @@ int main(int argc, char** argv) {
                         : progressPage == 3 ? L"restore-progress"
                                             : L"interval";
         CControlUI* control = dlg.Manager().FindControl(label);
-        if (!text.empty()) control->SetText(FromUtf8(text).c_str());
+        if (!text.empty()) control->SetText(Utf8ToWide(text).c_str());
         // A failure line is drawn as trouble, as the window draws it; the labels' own
         // colour is white.
         DrawAsTrouble(control, name.rfind("fail-", 0) == 0, 0xFFFFFFFF);

@@ -74,9 +74,9 @@ TEST(LayoutValues, Utf8RoundTripAndBadBytes) {
     const std::string text = "Sonvira播放器插件　𝄞";
     EXPECT_EQ(toolkit::WideToUtf8(toolkit::Utf8ToWide(text.c_str())), text);
     // Past U+FFFF: one wide character on Linux, a surrogate pair on Windows; a lone
-    // surrogate is no character.
+    // surrogate keeps its three-byte form (tests/text has the whole table).
     EXPECT_EQ(toolkit::Utf8ToWide("\xF0\x9D\x84\x9E"), std::wstring(L"\U0001D11E"));
-    EXPECT_EQ(toolkit::WideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD834))), "\xEF\xBF\xBD");
+    EXPECT_EQ(toolkit::WideToUtf8(std::wstring(1, static_cast<wchar_t>(0xD834))), "\xED\xA0\xB4");
     EXPECT_EQ(toolkit::Utf8ToWide("a\xFF"
                                   "b\xE6\x92"),
               L"a\uFFFDb\uFFFD");
