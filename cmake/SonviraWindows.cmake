@@ -15,12 +15,9 @@ set(Boost_USE_STATIC_RUNTIME ON)
 
 add_library(sonvira_platform INTERFACE)
 target_link_libraries(sonvira_platform INTERFACE kernel32 user32 shell32 shlwapi ole32)
-# Of platform/include only wine_prefix.h has a Windows form (drive C: is the system's); the
-# rest stands in for the real headers and must stay out of sight.
-set(windows_platform_include ${CMAKE_BINARY_DIR}/platform-include)
-configure_file(${CMAKE_SOURCE_DIR}/platform/include/wine_prefix.h
-               ${windows_platform_include}/wine_prefix.h COPYONLY)
-target_include_directories(sonvira_platform INTERFACE ${windows_platform_include})
+# platform/include stands in for the real headers and stays out of sight; drivec/ has the
+# Windows form of what drive C:'s prefix answers (drive C: is the system's).
+target_link_libraries(sonvira_platform INTERFACE sonvira_drive_c)
 
 # The process entry is the program's own wWinMain, which -municode makes the C runtime call.
 add_library(sonvira_platform_main INTERFACE)
