@@ -43,9 +43,9 @@ std::string ForeignPrefixMessage(const std::string& prefix) {
 // Why the folder's drive can't be used, or an empty text when it can.
 std::string DriveProblem(const std::string& folder, std::string* prefix) {
     switch (CheckDriveC(folder, prefix)) {
-        case RUN_NO_DRIVE_C:
+        case VERDICT_NO_DRIVE_C:
             return NoPrefixMessage(*prefix);
-        case RUN_PREFIX_NOT_MINE:
+        case VERDICT_PREFIX_NOT_MINE:
             return ForeignPrefixMessage(*prefix);
         default:
             return std::string();

@@ -11,7 +11,7 @@ FinishedRun RunToEnd(const CHelper& engine, EngineOperation operation, const std
         run.report = RunReport();
         run.report.kind = operation == &CHelper::RepairWithOutcomes ? RUN_REPAIR : RUN_RESTORE;
         run.report.folder = folder;
-        run.report.stop = RUN_ABANDONED;
+        run.report.stop = VERDICT_ABANDONED;
     }
     run.afterwards = DetectInstallation(folder, payload);
     run.outcome = JudgeRun(run.report, run.afterwards);

@@ -19,6 +19,6 @@ struct FinishedRun {
 
 // Runs (engine.*operation)(folder, onItem) on this thread to its end, then detects the
 // folder against payload and judges the run (JudgeRun). An item callback that gives the run
-// up (throws RunAbandoned) ends it: the report then says RUN_ABANDONED.
+// up (throws RunAbandoned) ends it: the report then says VERDICT_ABANDONED.
 FinishedRun RunToEnd(const CHelper& engine, EngineOperation operation, const std::string& folder,
                      const ItemCallback& onItem, const PayloadManifest& payload);

@@ -3,14 +3,14 @@
 #include "windows.h"
 #include "wine_prefix.h"
 
-RunStop CheckDriveC(const std::string& folder, std::string* prefixHostPath) {
+RunVerdict CheckDriveC(const std::string& folder, std::string* prefixHostPath) {
     const bool onDriveC =
         folder.size() >= 2 && (folder[0] == 'C' || folder[0] == 'c') && folder[1] == ':';
-    if (!onDriveC) return RUN_ALL_ITEMS;
+    if (!onDriveC) return VERDICT_SUCCEEDED;
     *prefixHostPath = DriveCPrefixHostPath();
-    if (GetDriveTypeA("C:\\") == DRIVE_NO_ROOT_DIR) return RUN_NO_DRIVE_C;
-    if (!DriveCPrefixIsMine()) return RUN_PREFIX_NOT_MINE;
-    return RUN_ALL_ITEMS;
+    if (GetDriveTypeA("C:\\") == DRIVE_NO_ROOT_DIR) return VERDICT_NO_DRIVE_C;
+    if (!DriveCPrefixIsMine()) return VERDICT_PREFIX_NOT_MINE;
+    return VERDICT_SUCCEEDED;
 }
 
 RunReport BeginRun(RunKind kind, const std::string& folder) {
@@ -18,6 +18,6 @@ RunReport BeginRun(RunKind kind, const std::string& folder) {
     report.kind = kind;
     report.folder = folder;
     report.stop = CheckDriveC(folder, &report.prefixHostPath);
-    if (report.stop == RUN_ALL_ITEMS && folder.empty()) report.stop = RUN_FOLDER_UNUSABLE;
+    if (report.stop == VERDICT_SUCCEEDED && folder.empty()) report.stop = VERDICT_FOLDER_UNUSABLE;
     return report;
 }

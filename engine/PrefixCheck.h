@@ -5,12 +5,12 @@
 
 #include "RunReport.h"
 
-// RUN_ALL_ITEMS when the run may go ahead; RUN_NO_DRIVE_C when drive C: doesn't exist;
-// RUN_PREFIX_NOT_MINE when drive C:'s Wine prefix belongs to another user. A folder on any
+// VERDICT_SUCCEEDED when the run may go ahead; VERDICT_NO_DRIVE_C when drive C: doesn't exist;
+// VERDICT_PREFIX_NOT_MINE when drive C:'s Wine prefix belongs to another user. A folder on any
 // other drive always may. Puts the prefix's host path (empty on Windows) in prefixHostPath.
-RunStop CheckDriveC(const std::string& folder, std::string* prefixHostPath);
+RunVerdict CheckDriveC(const std::string& folder, std::string* prefixHostPath);
 
 // The report of a run of `kind` about to start on `folder`, its stop set to why the run
-// can't touch anything (CheckDriveC's answer, or RUN_FOLDER_UNUSABLE for an empty name,
-// which the file calls would take as the root of the current drive), else RUN_ALL_ITEMS.
+// can't touch anything (CheckDriveC's answer, or VERDICT_FOLDER_UNUSABLE for an empty name,
+// which the file calls would take as the root of the current drive), else VERDICT_SUCCEEDED.
 RunReport BeginRun(RunKind kind, const std::string& folder);

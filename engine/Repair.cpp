@@ -107,22 +107,22 @@ RunReport CHelper::Repair(std::string folder, ProgressCallback progress) const {
 
 RunReport CHelper::RepairWithOutcomes(std::string folder, ItemCallback onItem) const {
     RunReport report = BeginRun(RUN_REPAIR, folder);
-    if (report.stop != RUN_ALL_ITEMS) return report;
+    if (report.stop != VERDICT_SUCCEEDED) return report;
 
     const PayloadBytes payload = FindPayload(resourceModule);
     std::unique_ptr<ArchiveReader> reader =
         payload.data ? OpenArchiveFromMemory(payload.data, payload.size) : nullptr;
     if (!reader) {
-        report.stop = RUN_NO_PAYLOAD;
+        report.stop = VERDICT_NO_PAYLOAD;
         return report;
     }
     if (SetExtractFolder(reader.get(), folder.c_str()) != ARCHIVE_OK) {
-        report.stop = RUN_FOLDER_UNUSABLE;
+        report.stop = VERDICT_FOLDER_UNUSABLE;
         return report;
     }
     ArchiveItem item;
     if (GetArchiveItem(reader.get(), -1, &item) != ARCHIVE_OK || item.index <= 0) {
-        report.stop = RUN_NO_PAYLOAD;
+        report.stop = VERDICT_NO_PAYLOAD;
         return report;
     }
     const int count = item.index;
@@ -139,7 +139,7 @@ RunReport CHelper::RepairWithOutcomes(std::string folder, ItemCallback onItem) c
     // A folder that can't be made ends the run before its first item, and before anything.
     if (!CouldBeFolder(folder)) {
         report.folderUsable = false;
-        report.stop = RUN_FOLDER_UNUSABLE;
+        report.stop = VERDICT_FOLDER_UNUSABLE;
         return report;
     }
     RunLock lock;
@@ -152,7 +152,7 @@ RunReport CHelper::RepairWithOutcomes(std::string folder, ItemCallback onItem) c
     if (!IsRealFolder(folder)) {
         transaction.Abandon();
         report.folderUsable = false;
-        report.stop = RUN_FOLDER_UNUSABLE;
+        report.stop = VERDICT_FOLDER_UNUSABLE;
         return report;
     }
 
@@ -188,7 +188,7 @@ RunReport CHelper::RepairWithOutcomes(std::string folder, ItemCallback onItem) c
         int unused;
         flushes.Finish(&unused);
         transaction.Abandon();
-        report.stop = RUN_ABANDONED;
+        report.stop = VERDICT_ABANDONED;
         MarkUndone(report);
         return report;
     }

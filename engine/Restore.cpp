@@ -19,10 +19,10 @@ RunReport CHelper::Restore(std::string folder, ProgressCallback progress) const 
 
 RunReport CHelper::RestoreWithOutcomes(std::string folder, ItemCallback onItem) const {
     RunReport report = BeginRun(RUN_RESTORE, folder);
-    if (report.stop != RUN_ALL_ITEMS) return report;
+    if (report.stop != VERDICT_SUCCEEDED) return report;
     const FolderRule rule(folder);
     if (!rule.Usable()) {
-        report.stop = RUN_NO_FOLDER;
+        report.stop = VERDICT_NO_FOLDER;
         return report;
     }
     RunLock lock;

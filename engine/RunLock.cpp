@@ -83,11 +83,11 @@ bool TakeRunLock(RunLock& lock, bool wait, RunReport* report) {
         case RunLock::LOCK_TAKEN:
             return true;
         case RunLock::LOCK_HELD_ELSEWHERE:
-            report->stop = RUN_LOCKED;
+            report->stop = VERDICT_LOCKED;
             return false;
         case RunLock::LOCK_UNAVAILABLE:
         default:
-            report->stop = RUN_LOCK_UNAVAILABLE;
+            report->stop = VERDICT_LOCK_UNAVAILABLE;
             return false;
     }
 }

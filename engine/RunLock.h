@@ -37,6 +37,6 @@ private:
     HANDLE file_ = INVALID_HANDLE_VALUE;
 };
 
-// Takes the run lock for the run of `report`, or sets its stop to why not (RUN_LOCKED,
-// RUN_LOCK_UNAVAILABLE) and returns false. Puts the lock file's path in report->lockPath.
+// Takes the run lock for the run of `report`, or sets its stop to why not (VERDICT_LOCKED,
+// VERDICT_LOCK_UNAVAILABLE) and returns false. Puts the lock file's path in report->lockPath.
 bool TakeRunLock(RunLock& lock, bool wait, RunReport* report);

@@ -2,33 +2,9 @@
 
 RunOutcome JudgeRun(const RunReport& report, const DetectionResult& afterwards) {
     RunOutcome outcome;
-    switch (report.stop) {
-        case RUN_ALL_ITEMS:
-            break;
-        case RUN_NO_DRIVE_C:
-            outcome.verdict = VERDICT_NO_DRIVE_C;
-            return outcome;
-        case RUN_PREFIX_NOT_MINE:
-            outcome.verdict = VERDICT_PREFIX_NOT_MINE;
-            return outcome;
-        case RUN_NO_PAYLOAD:
-            outcome.verdict = VERDICT_NO_PAYLOAD;
-            return outcome;
-        case RUN_FOLDER_UNUSABLE:
-            outcome.verdict = VERDICT_FOLDER_UNUSABLE;
-            return outcome;
-        case RUN_NO_FOLDER:
-            outcome.verdict = VERDICT_NO_FOLDER;
-            return outcome;
-        case RUN_LOCKED:
-            outcome.verdict = VERDICT_LOCKED;
-            return outcome;
-        case RUN_LOCK_UNAVAILABLE:
-            outcome.verdict = VERDICT_LOCK_UNAVAILABLE;
-            return outcome;
-        case RUN_ABANDONED:
-            outcome.verdict = VERDICT_ABANDONED;
-            return outcome;
+    if (report.stop != VERDICT_SUCCEEDED) {
+        outcome.verdict = report.stop;
+        return outcome;
     }
 
     // The first item that failed says why; entries undone for it and files kept on purpose

@@ -36,35 +36,51 @@ struct ItemOutcome {
 // current == total is the last. A run that stops before its first item makes no call.
 typedef boost::function<void(const ItemOutcome& item)> ItemCallback;
 
-// How a run ended, before or after its items.
-enum RunStop {
-    RUN_ALL_ITEMS = 0,    // every item was handled (each has its own result); also a
-                          // restore with nothing to remove
-    RUN_NO_DRIVE_C,       // drive C: doesn't exist (no Wine prefix); nothing was touched
-    RUN_PREFIX_NOT_MINE,  // drive C:'s prefix belongs to another user; nothing was touched
-    RUN_NO_PAYLOAD,       // repair: the payload archive is missing, unreadable or empty
-    RUN_FOLDER_UNUSABLE,  // the folder's name can't be used (empty or too long)
-    RUN_NO_FOLDER,        // restore: the folder isn't there as a folder (missing, a file or
-                          // a link); nothing was touched
-    RUN_LOCKED,           // another repair or restore holds the folder; nothing was touched
-    RUN_LOCK_UNAVAILABLE, // the lock file (RunReport::lockPath) can't be opened or made;
-                          // nothing was touched
-    RUN_ABANDONED,        // the caller gave up part-way (the window closed): a repair left
-                          // the folder as it was; no more items came
+// How a run went. A run that stops early, before or after its items, says why in its
+// report (RunReport::stop, the cases marked "stop"); the verdict on it (RunOutcome) is then
+// the same. Otherwise the report says VERDICT_SUCCEEDED, and its items decide the verdict.
+enum RunVerdict {
+    VERDICT_SUCCEEDED = 0,     // stop: every item was handled (each has its own result), or
+                               // a restore had nothing to remove
+    VERDICT_NO_DRIVE_C,        // stop: drive C: doesn't exist (no Wine prefix); nothing was
+                               // touched
+    VERDICT_PREFIX_NOT_MINE,   // stop: drive C:'s prefix belongs to another user; nothing was
+                               // touched
+    VERDICT_NO_PAYLOAD,        // stop, repair: the payload archive is missing, unreadable or
+                               // empty
+    VERDICT_FOLDER_UNUSABLE,   // stop: the folder's name can't be used (empty or too long);
+                               // also a repair whose folder couldn't be made (its parent is
+                               // missing or read-only, or a file or link stands in its place)
+    VERDICT_NO_FOLDER,         // stop, restore: the folder isn't there as a folder (missing, a
+                               // file or a link); nothing was touched
+    VERDICT_LOCKED,            // stop: another repair or restore holds the folder; nothing was
+                               // touched
+    VERDICT_LOCK_UNAVAILABLE,  // stop: the lock file (RunReport::lockPath) can't be opened or
+                               // made; nothing was touched
+    VERDICT_ABANDONED,         // stop: the caller gave up part-way (the window closed): a
+                               // repair left the folder as it was; no more items came
+    VERDICT_ITEM_FAILED,       // repair: an entry couldn't be written; see failedItem
+    VERDICT_DISK_FULL,         // repair: an entry couldn't be written for want of space
+    VERDICT_NOT_COMPLETE,      // repair: every entry was written, yet detection doesn't
+                               // find the folder complete
+    VERDICT_LEFT_BEHIND,       // restore: leftCount items stayed below the folder
+    VERDICT_KEPT,              // repair: the rest was written, but keptCount files that aren't
+                               // this build's placeholders were kept (see ITEM_KEPT)
 };
 
 // Thrown by an item callback to end the run at once (the window is going away). A repair
-// that hasn't committed then removes what it staged; the run reports RUN_ABANDONED.
+// that hasn't committed then removes what it staged; the run reports VERDICT_ABANDONED.
 struct RunAbandoned {};
 
 enum RunKind { RUN_REPAIR = 0, RUN_RESTORE = 1 };
 
 struct RunReport {
     RunKind kind = RUN_REPAIR;
-    RunStop stop = RUN_ALL_ITEMS;
+    RunVerdict stop = VERDICT_SUCCEEDED;  // one of the cases marked "stop"
     std::string folder;              // the folder the run worked on
     std::string prefixHostPath;      // drive C:'s prefix on the host (its own bytes, UTF-8),
-                                     // when known; for RUN_NO_DRIVE_C, RUN_PREFIX_NOT_MINE
+                                     // when known; for VERDICT_NO_DRIVE_C and
+                                     // VERDICT_PREFIX_NOT_MINE
     std::vector<ItemOutcome> items;  // in the order handled
     int leftBehind = 0;              // restore: items still below the folder afterwards
                                      // (folders whose names start with "." aside)
@@ -72,29 +88,7 @@ struct RunReport {
                                      // file or a link) when the run ended
     bool committed = false;          // repair: the staged files replaced the old ones
     bool placeholderPayload = false; // repair: the payload is the build's placeholders
-    std::string lockPath;            // the run lock's file, for RUN_LOCK_UNAVAILABLE
-};
-
-// The verdict on a run, with the one reason that says it when it failed.
-enum RunVerdict {
-    VERDICT_SUCCEEDED = 0,
-    VERDICT_NO_DRIVE_C,       // see RUN_NO_DRIVE_C
-    VERDICT_PREFIX_NOT_MINE,  // see RUN_PREFIX_NOT_MINE
-    VERDICT_NO_PAYLOAD,       // see RUN_NO_PAYLOAD
-    VERDICT_FOLDER_UNUSABLE,  // see RUN_FOLDER_UNUSABLE, or a repair whose folder couldn't
-                              // be made (its parent is missing or read-only, or a file or
-                              // link stands in its place)
-    VERDICT_NO_FOLDER,        // see RUN_NO_FOLDER
-    VERDICT_ITEM_FAILED,      // repair: an entry couldn't be written; see failedItem
-    VERDICT_DISK_FULL,        // repair: an entry couldn't be written for want of space
-    VERDICT_NOT_COMPLETE,     // repair: every entry was written, yet detection doesn't
-                              // find the folder complete
-    VERDICT_LEFT_BEHIND,      // restore: leftCount items stayed below the folder
-    VERDICT_LOCKED,           // see RUN_LOCKED
-    VERDICT_LOCK_UNAVAILABLE, // see RUN_LOCK_UNAVAILABLE
-    VERDICT_KEPT,             // repair: the rest was written, but keptCount files that aren't
-                              // this build's placeholders were kept (see ITEM_KEPT)
-    VERDICT_ABANDONED,        // see RUN_ABANDONED
+    std::string lockPath;            // the run lock's file, for VERDICT_LOCK_UNAVAILABLE
 };
 
 struct RunOutcome {

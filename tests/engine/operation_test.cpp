@@ -124,7 +124,7 @@ TEST(RunToEndTest, JudgesTheRunAndEndsOneGivenUpByItsItemCallback) {
             },
             payload);
         EXPECT_EQ(calls, 1);
-        EXPECT_EQ(run.report.stop, RUN_ABANDONED);
+        EXPECT_EQ(run.report.stop, VERDICT_ABANDONED);
         EXPECT_EQ(run.report.folder, kDecoderFolder);
         EXPECT_EQ(run.outcome.verdict, VERDICT_ABANDONED);
         // A repair given up leaves the folder as it was: complete; a restore has removed

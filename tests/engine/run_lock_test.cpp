@@ -60,7 +60,7 @@ TEST(RunLockTest, ConcurrentRunsOnOneFolderRunOneAtATime) {
     auto count = [&](const ItemOutcome&) { ++calls; };
     for (const RunReport& other : {CHelper(Executable()).RepairWithOutcomes(kDecoderFolder, count),
                                    CHelper().RestoreWithOutcomes(kDecoderFolder, count)}) {
-        EXPECT_EQ(other.stop, RUN_LOCKED);
+        EXPECT_EQ(other.stop, VERDICT_LOCKED);
         EXPECT_EQ(JudgeRun(other, DetectionResult()).verdict, VERDICT_LOCKED);
     }
     EXPECT_EQ(calls, 0);

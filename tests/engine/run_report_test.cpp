@@ -51,7 +51,7 @@ std::string ItemName(const Judged& run) {
 TEST(RunReportTest, RepairIntoAFreshFolderSucceeds) {
     TempWinePrefix prefix;
     const Judged run = RepairAndJudge();
-    EXPECT_EQ(run.report.stop, RUN_ALL_ITEMS);
+    EXPECT_EQ(run.report.stop, VERDICT_SUCCEEDED);
     ASSERT_EQ(run.report.items.size(), 14u);
     for (const ItemOutcome& item : run.report.items) EXPECT_EQ(item.result, ITEM_DONE) << item.name;
     EXPECT_EQ(run.calls, 14);
@@ -183,7 +183,7 @@ TEST(RunReportTest, APrefixOwnedByAnotherUserIsLeftAlone) {
     ASSERT_EQ(chown(prefix.Root().c_str(), 4242, 4242), 0);
 
     for (const Judged& run : {RepairAndJudge(), RestoreAndJudge()}) {
-        EXPECT_EQ(run.report.stop, RUN_PREFIX_NOT_MINE);
+        EXPECT_EQ(run.report.stop, VERDICT_PREFIX_NOT_MINE);
         EXPECT_EQ(run.outcome.verdict, VERDICT_PREFIX_NOT_MINE);
         EXPECT_EQ(run.calls, 0);
         EXPECT_EQ(run.report.prefixHostPath, prefix.Root());
