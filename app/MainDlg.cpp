@@ -56,6 +56,7 @@ void CMainDlg::InitWindow() {
     ShowStatus();
     ShowDaysSinceRepair();
     RememberProgressLabels();
+    NameControlsForReaders();
 }
 
 std::wstring CMainDlg::GetLayoutSource() {
