@@ -30,9 +30,11 @@ struct Exposed {
     std::unique_ptr<AtkTree> tree;  // made once the bridge runs
 };
 
+// Never destroyed: a window still open when the process ends keeps its tree, whose manager
+// may be gone by then.
 std::map<HWND, Exposed>& Windows() {
-    static std::map<HWND, Exposed> windows;
-    return windows;
+    static auto* windows = new std::map<HWND, Exposed>;
+    return *windows;
 }
 
 bool g_watching = false;  // the session bus is asked about org.a11y.Status
@@ -106,7 +108,11 @@ void OnStatusChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*,
 
 void OnSessionBus(GObject*, GAsyncResult* result, gpointer) {
     g_bus = g_bus_get_finish(result, nullptr);
-    if (!g_bus) return;
+    if (!g_bus) {
+        // No session bus after all: nothing will ask for readers, so GLib needn't be run.
+        g_watching = false;
+        return;
+    }
     g_dbus_connection_signal_subscribe(g_bus, nullptr, "org.freedesktop.DBus.Properties",
                                        "PropertiesChanged", "/org/a11y/bus", "org.a11y.Status",
                                        G_DBUS_SIGNAL_FLAGS_NONE, OnStatusChanged, nullptr, nullptr);
