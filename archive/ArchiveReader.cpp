@@ -5,6 +5,7 @@
 #include "ItemRecord.h"
 #include "MemorySource.h"
 #include "ReaderInternal.h"
+#include "Zip64Check.h"
 
 namespace {
 
@@ -59,11 +60,11 @@ bool IsEmptyArchive(const unsigned char* data, uint32_t size) {
     if (size < kEndRecordSize || memcmp(data, "PK\x05\x06", 4) != 0 ||
         memcmp(data + 4, kZeros, sizeof kZeros) != 0)
         return false;
-    return kEndRecordSize + (data[20] | (data[21] << 8)) == size;
+    return kEndRecordSize + ReadLe16(data + 20) == size;
 }
 
-// The record's sizes are 32-bit, as the format's are.
-int32_t SizeField(uint64_t value) { return static_cast<int32_t>(static_cast<uint32_t>(value)); }
+// The record's sizes are signed 32-bit: a larger declared size is refused, never cut.
+bool FitsSizeField(uint64_t value) { return value <= static_cast<uint64_t>(INT32_MAX); }
 
 }  // namespace
 
@@ -86,6 +87,8 @@ std::unique_ptr<ArchiveReader> OpenArchiveFromMemory(const void* data, uint32_t 
     std::unique_ptr<ArchiveReader> reader(new ArchiveReader);
     reader->source.data = static_cast<const unsigned char*>(data);
     reader->source.size = size;
+    // ZIP64 reads differently on 32-bit and 64-bit builds of minizip, and nothing needs it.
+    if (HasZip64Structure(reader->source)) return nullptr;
     zlib_filefunc_def functions;
     FillMemoryFunctions(&reader->source, &functions);
     reader->archive = unzOpen2("memory", &functions);
@@ -150,6 +153,8 @@ int32_t GetArchiveItem(ArchiveReader* reader, int32_t index, ArchiveItem* item) 
     // minizip lets other methods through its header check and then hands out raw bytes.
     if (info.compression_method != 0 && info.compression_method != Z_DEFLATED)
         return ARCHIVE_ERR_CORRUPT;
+    if (!FitsSizeField(info.compressed_size) || !FitsSizeField(info.uncompressed_size))
+        return ARCHIVE_ERR_CORRUPT;
 
     const unsigned char* extra = nullptr;
     size_t extraLength = 0;
@@ -166,8 +171,8 @@ int32_t GetArchiveItem(ArchiveReader* reader, int32_t index, ArchiveItem* item) 
     filled.accessTime = times.access;
     filled.creationTime = times.creation;
     filled.writeTime = times.write;
-    filled.compressedSize = SizeField(info.compressed_size);
-    filled.uncompressedSize = SizeField(info.uncompressed_size);
+    filled.compressedSize = static_cast<int32_t>(info.compressed_size);
+    filled.uncompressedSize = static_cast<int32_t>(info.uncompressed_size);
 
     reader->cachedFacts.flags = static_cast<uint32_t>(info.flag);
     reader->cachedFacts.method = static_cast<uint32_t>(info.compression_method);

@@ -45,8 +45,11 @@ struct default_delete<ArchiveReader> {
 }  // namespace std
 
 // Opens the archive over [data, data + size) in place; the block must outlive the reader.
-// Gives none when the block is not a readable single-disk ZIP archive. An archive of no
-// entries (nothing but its end record) opens, with a count of 0.
+// Gives none when the block is not a readable single-disk ZIP archive, and for any archive
+// with a ZIP64 structure or a marker that asks for one (a ZIP64 end record or locator, a
+// ZIP64 extra block in a central or local header, 0xFFFFFFFF or 0xFFFF in a size, offset,
+// count or disk field), on every build alike, so nothing of such an archive is extracted.
+// An archive of no entries (nothing but its end record) opens, with a count of 0.
 std::unique_ptr<ArchiveReader> OpenArchiveFromMemory(const void* data, uint32_t size);
 
 // Later extractions land below folder; a "\" is appended unless it ends in "\" or "/".
@@ -54,6 +57,8 @@ std::unique_ptr<ArchiveReader> OpenArchiveFromMemory(const void* data, uint32_t 
 int32_t SetExtractFolder(ArchiveReader* reader, const char* folder);
 
 // Fills item for index (0-based), or with the number of items in item->index for index -1.
+// The sizes are the central entry's, never negative: an entry that declares more than
+// INT32_MAX bytes gives ARCHIVE_ERR_CORRUPT and no record.
 int32_t GetArchiveItem(ArchiveReader* reader, int32_t index, ArchiveItem* item);
 
 // Writes item index to targetName, relative to the extract folder (an absolute targetName

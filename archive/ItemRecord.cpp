@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "MemorySource.h"
+
 namespace {
 
 const char* const kEnclosedParents[] = {"\\..\\", "\\../", "/../", "/..\\"};
@@ -23,12 +25,6 @@ FILETIME FromUnixSeconds(int32_t seconds) {
     result.dwLowDateTime = static_cast<DWORD>(ticks);
     result.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
     return result;
-}
-
-uint32_t ReadLe16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-
-uint32_t ReadLe32(const unsigned char* p) {
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 FILETIME FromDosTime(uint32_t dosDateTime) {

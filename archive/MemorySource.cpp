@@ -39,8 +39,9 @@ long Seek(voidpf, voidpf stream, uLong offset, int origin) {
         default:
             return -1;
     }
+    // Checked before adding: where uLong is 64 bits the sum could wrap to a small offset.
+    if (offset > UINT32_MAX || base + offset > UINT32_MAX) return -1;
     uint64_t target = base + offset;
-    if (target > UINT32_MAX) return -1;
     source->position = static_cast<uint32_t>(target);
     return 0;
 }

@@ -212,8 +212,10 @@ TEST_F(ExtractTest, DamagedDataNeverReplacesAGoodFile) {
          ARCHIVE_ERR_INFLATE},
         {"declared size too large", [&](ZipEntry& e) { e.declaredSize = 200000; }, nullptr,
          ARCHIVE_ERR_INFLATE},
-        {"declared size near 2^32", [&](ZipEntry& e) { e.declaredSize = 0xfffffff0u; }, nullptr,
+        {"declared size near 2^31", [&](ZipEntry& e) { e.declaredSize = 0x7ffffff0u; }, nullptr,
          ARCHIVE_ERR_INFLATE},
+        {"declared size near 2^32", [&](ZipEntry& e) { e.declaredSize = 0xfffffff0u; }, nullptr,
+         ARCHIVE_ERR_CORRUPT},  // more than the record can hold
         {"stored, data shorter than declared",
          [&](ZipEntry& e) {
              e.method = 0;

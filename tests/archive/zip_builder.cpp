@@ -6,8 +6,6 @@
 
 #include "TraditionalCrypt.h"
 
-namespace {
-
 void Put16(std::string& out, uint32_t v) {
     out += static_cast<char>(v & 0xff);
     out += static_cast<char>((v >> 8) & 0xff);
@@ -17,6 +15,19 @@ void Put32(std::string& out, uint32_t v) {
     Put16(out, v & 0xffff);
     Put16(out, v >> 16);
 }
+
+void Put64(std::string& out, uint64_t v) {
+    Put32(out, static_cast<uint32_t>(v));
+    Put32(out, static_cast<uint32_t>(v >> 32));
+}
+
+void Patch32(std::string& zip, size_t offset, uint32_t v) {
+    std::string bytes;
+    Put32(bytes, v);
+    zip.replace(offset, 4, bytes);
+}
+
+namespace {
 
 std::string Deflate(const std::string& data) {
     z_stream stream = {};

@@ -25,6 +25,12 @@ struct ZipEntry {
     std::function<void(std::string& localHeader)> damageLocal;  // edits the 30+n+m bytes
 };
 
+// Little-endian fields, appended to out or written over the four bytes at offset.
+void Put16(std::string& out, uint32_t v);
+void Put32(std::string& out, uint32_t v);
+void Put64(std::string& out, uint64_t v);
+void Patch32(std::string& zip, size_t offset, uint32_t v);
+
 ZipEntry FileEntry(const std::string& name, const std::string& data);
 ZipEntry FolderEntry(const std::string& name);
 

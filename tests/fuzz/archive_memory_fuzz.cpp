@@ -34,6 +34,7 @@ void CheckRecord(const ArchiveItem& item, int32_t index) {
     const uint32_t known = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                            FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_ARCHIVE;
     Require((item.attributes & ~known) == 0);
+    Require(item.compressedSize >= 0 && item.uncompressedSize >= 0);
 }
 
 bool IsResultCode(int32_t result) {
