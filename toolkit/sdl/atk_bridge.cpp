@@ -2,10 +2,12 @@
 
 #include "atk_tree.h"  // windows.h before GLib
 
+#include <dbus/dbus.h>  // before atspi-gmain.h, which uses it
+
 #include <SDL.h>
 #include <atk-bridge.h>
 #include <atk/atk.h>
-#include <gio/gio.h>
+#include <atspi/atspi-gmain.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -39,15 +41,17 @@ std::map<HWND, Exposed>& Windows() {
 
 bool g_watching = false;  // the session bus is asked about org.a11y.Status
 bool g_bridged = false;
-GDBusConnection* g_bus = nullptr;
+DBusConnection* g_bus = nullptr;
 
-bool SessionBusNamed() {
+// The session bus's address: the one named, else the user bus of the systemd session.
+// Nothing else (dbus-launch's autolaunch) is worth starting for this.
+std::string SessionBusAddress() {
     const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
-    if (address && *address) return true;
-    // The systemd user bus, which GDBus finds by itself; anything else it would start
-    // (dbus-launch) is not worth starting for this.
+    if (address && *address) return address;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return runtime && *runtime && access((std::string(runtime) + "/bus").c_str(), F_OK) == 0;
+    if (!runtime || !*runtime) return "";
+    const std::string socket = std::string(runtime) + "/bus";
+    return access(socket.c_str(), F_OK) == 0 ? "unix:path=" + socket : "";
 }
 
 // Off-screen windows (the tests' own) are nobody's to read.
@@ -73,59 +77,113 @@ void StartBridge() {
         if (!exposed.tree) exposed.tree = std::make_unique<AtkTree>(window, exposed.manager);
 }
 
-// org.a11y.Status's properties: a reader or the desktop's setting asks for accessibility.
-void OnStatus(GVariant* properties) {
-    gboolean enabled = FALSE, reader = FALSE;
-    g_variant_lookup(properties, "IsEnabled", "b", &enabled);
-    g_variant_lookup(properties, "ScreenReaderEnabled", "b", &reader);
-    if (enabled || reader) StartBridge();
-}
-
-void OnStatusReply(GObject* bus, GAsyncResult* result, gpointer) {
-    GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
-    if (!reply) return;
-    GVariant* properties = g_variant_get_child_value(reply, 0);
-    OnStatus(properties);
-    g_variant_unref(properties);
-    g_variant_unref(reply);
-}
-
-void AskStatus(GDBusConnection* bus, const gchar*, const gchar*, gpointer) {
-    // Not started for this: when no bus launcher runs, no reader does either.
-    g_dbus_connection_call(bus, "org.a11y.Bus", "/org/a11y/bus", "org.freedesktop.DBus.Properties",
-                           "GetAll", g_variant_new("(s)", "org.a11y.Status"),
-                           G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
-                           OnStatusReply, nullptr);
-}
-
-void OnStatusChanged(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar*,
-                     GVariant* parameters, gpointer) {
-    if (!g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sa{sv}as)"))) return;
-    GVariant* changed = g_variant_get_child_value(parameters, 1);
-    OnStatus(changed);
-    g_variant_unref(changed);
-}
-
-void OnSessionBus(GObject*, GAsyncResult* result, gpointer) {
-    g_bus = g_bus_get_finish(result, nullptr);
-    if (!g_bus) {
-        // No session bus after all: nothing will ask for readers, so GLib needn't be run.
-        g_watching = false;
-        return;
+// org.a11y.Status's properties (a{sv}): a reader or the desktop's setting asks for
+// accessibility.
+void OnStatus(DBusMessageIter* properties) {
+    if (dbus_message_iter_get_arg_type(properties) != DBUS_TYPE_ARRAY) return;
+    DBusMessageIter entries;
+    dbus_message_iter_recurse(properties, &entries);
+    for (; dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY;
+         dbus_message_iter_next(&entries)) {
+        DBusMessageIter entry, value;
+        dbus_message_iter_recurse(&entries, &entry);
+        if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_STRING) continue;
+        const char* key = nullptr;
+        dbus_message_iter_get_basic(&entry, &key);
+        dbus_message_iter_next(&entry);
+        if (dbus_message_iter_get_arg_type(&entry) != DBUS_TYPE_VARIANT) continue;
+        dbus_message_iter_recurse(&entry, &value);
+        if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN) continue;
+        dbus_bool_t on = FALSE;
+        dbus_message_iter_get_basic(&value, &on);
+        if (on &&
+            (std::strcmp(key, "IsEnabled") == 0 || std::strcmp(key, "ScreenReaderEnabled") == 0))
+            StartBridge();
     }
-    g_dbus_connection_signal_subscribe(g_bus, nullptr, "org.freedesktop.DBus.Properties",
-                                       "PropertiesChanged", "/org/a11y/bus", "org.a11y.Status",
-                                       G_DBUS_SIGNAL_FLAGS_NONE, OnStatusChanged, nullptr, nullptr);
-    g_bus_watch_name_on_connection(g_bus, "org.a11y.Bus", G_BUS_NAME_WATCHER_FLAGS_NONE, AskStatus,
-                                   nullptr, nullptr, nullptr);
+}
+
+void OnStatusReply(DBusPendingCall* pending, void*) {
+    DBusMessage* reply = dbus_pending_call_steal_reply(pending);
+    if (!reply) return;
+    DBusMessageIter args;
+    if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
+        dbus_message_iter_init(reply, &args))
+        OnStatus(&args);
+    dbus_message_unref(reply);
+}
+
+void AskStatus() {
+    DBusMessage* call = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
+                                                     "org.freedesktop.DBus.Properties", "GetAll");
+    if (!call) return;
+    // Not started for this: when no bus launcher runs, no reader does either.
+    dbus_message_set_auto_start(call, FALSE);
+    const char* interface = "org.a11y.Status";
+    DBusPendingCall* pending = nullptr;
+    if (dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID) &&
+        dbus_connection_send_with_reply(g_bus, call, &pending, DBUS_TIMEOUT_USE_DEFAULT) &&
+        pending) {
+        dbus_pending_call_set_notify(pending, OnStatusReply, nullptr, nullptr);
+        dbus_pending_call_unref(pending);
+    }
+    dbus_message_unref(call);
+}
+
+// The status changing later, and the bus launcher starting (with a reader) after the window.
+DBusHandlerResult OnSignal(DBusConnection*, DBusMessage* message, void*) {
+    DBusMessageIter args;
+    const char* first = nullptr;
+    if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_SIGNAL ||
+        !dbus_message_iter_init(message, &args) ||
+        dbus_message_iter_get_arg_type(&args) != DBUS_TYPE_STRING)
+        return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
+    dbus_message_iter_get_basic(&args, &first);
+    if (dbus_message_is_signal(message, "org.freedesktop.DBus.Properties", "PropertiesChanged") &&
+        dbus_message_has_path(message, "/org/a11y/bus") &&
+        std::strcmp(first, "org.a11y.Status") == 0) {
+        dbus_message_iter_next(&args);
+        OnStatus(&args);
+    } else if (dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged") &&
+               std::strcmp(first, "org.a11y.Bus") == 0) {
+        AskStatus();
+    }
+    return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
 }
 
 void WatchStatus() {
-    if (g_watching) return;
+    if (g_watching || g_bus) return;
     const char* off = std::getenv("NO_AT_BRIDGE");
-    if ((off && std::strcmp(off, "1") == 0) || !SessionBusNamed()) return;
+    if (off && std::strcmp(off, "1") == 0) return;
+    const std::string address = SessionBusAddress();
+    if (address.empty()) return;
+    DBusError error;
+    dbus_error_init(&error);
+    DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
+    if (!bus || !dbus_bus_register(bus, &error)) {
+        dbus_error_free(&error);
+        if (bus) {
+            dbus_connection_close(bus);
+            dbus_connection_unref(bus);
+        }
+        return;
+    }
+    g_bus = bus;
     g_watching = true;
-    g_bus_get(G_BUS_TYPE_SESSION, nullptr, OnSessionBus, nullptr);
+    dbus_connection_set_exit_on_disconnect(bus, FALSE);
+    // Its messages are read and dispatched on GLib's context, which the SDL loop runs.
+    atspi_dbus_connection_setup_with_g_main(bus, nullptr);
+    dbus_connection_add_filter(bus, OnSignal, nullptr, nullptr);
+    // Without an error to fill, the match rules are sent without waiting for the answer.
+    dbus_bus_add_match(bus,
+                       "type='signal',interface='org.freedesktop.DBus.Properties',"
+                       "member='PropertiesChanged',path='/org/a11y/bus',arg0='org.a11y.Status'",
+                       nullptr);
+    dbus_bus_add_match(
+        bus,
+        "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+        "member='NameOwnerChanged',arg0='org.a11y.Bus'",
+        nullptr);
+    AskStatus();
 }
 
 // ---- GLib's main context, iterated from the SDL loop -----------------------------------------
@@ -242,8 +300,8 @@ void ExposeWindow(HWND window, CPaintManagerUI* manager) {
     exposed.tree.reset();
     exposed.manager = manager;
     if (g_bridged) exposed.tree = std::make_unique<AtkTree>(window, manager);
-    if (!g_pump && SessionBusNamed()) g_pump = new GlibPump();
     WatchStatus();
+    if (!g_pump && g_watching) g_pump = new GlibPump();
 }
 
 void UnexposeWindow(HWND window) { Windows().erase(window); }

@@ -2,7 +2,8 @@
 // atk_tree.h, and atk-bridge, the library GTK programs use too, carries the ATK tree to the
 // bus. The bridge starts only when assistive technology is asked for, as the session bus's
 // org.a11y.Status says (a screen reader such as Orca sets it), and then also when that comes
-// later; NO_AT_BRIDGE=1 keeps it off, as for GTK. Without a session bus nothing starts.
+// later; NO_AT_BRIDGE=1 keeps it off, as for GTK. Without a session bus nothing starts, and
+// GLib isn't run.
 //
 // The bridge lives on GLib's main context, which the SDL loop iterates: before it waits it
 // asks GLib what to wait for, and a helper thread wakes the loop when one of GLib's
