@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """The Linux program as a screen reader meets it: on a private session bus (run this under
 dbus-run-session inside tests/support/run-in-x11) accessibility is switched on as Orca does it,
-the program starts on a throw-away prefix, and the test walks its tree on the AT-SPI bus with
-pyatspi: names and roles per page, the circle's default action through a repair, the run's
-text-changed events (each file once, the outcome in full), the focus after Tab, the places,
-and the close button's action."""
+the program starts on a throw-away prefix (once before that, once after), and the test walks
+its tree on the AT-SPI bus with pyatspi: names and roles per page, the circle's default
+action through a repair, the run's text-changed events (each file once, the outcome in
+full), the focus after Tab, the places, and the close button's action."""
 
 import argparse
 import os
@@ -123,8 +123,6 @@ def main():
         print("SKIP: at-spi2-core is not installed")
         return SKIP
 
-    enable_accessibility()
-    events = Events(pyatspi)
     prefix = e2e.make_prefix()
     home = tempfile.mkdtemp(prefix="sonvira-readers-home-")
     env = dict(os.environ, WINEPREFIX=prefix, HOME=home)
@@ -132,6 +130,20 @@ def main():
     log = open(os.path.join(home, "program.log"), "w")
     process = subprocess.Popen([args.exe], env=env, stdout=log, stderr=log)
     try:
+        # Started before any reader: the program appears once accessibility is switched on.
+        e2e.xdotool("search", "--sync", "--onlyvisible", "--class", "UIMainFrame")
+        time.sleep(0.5)
+        enable_accessibility()
+        events = Events(pyatspi)
+        app = find_app(pyatspi, process.pid, events)
+        require(app is not None, "a program started first did not appear on the bus later")
+        close = child(app[0], "关闭")
+        require(close is not None, "no close button in %s" % children(app[0]))
+        close.queryAction().doAction(0)
+        e2e.check(process.wait(timeout=20) == 0, "the program did not end with 0")
+
+        # Started with accessibility on, as under a running reader.
+        process = subprocess.Popen([args.exe], env=env, stdout=log, stderr=log)
         app = find_app(pyatspi, process.pid, events)
         require(app is not None, "the program did not appear on the accessibility bus")
         e2e.check(app.getRoleName() == "application", "the top object is a %s" % app.getRoleName())
