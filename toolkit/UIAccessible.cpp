@@ -173,6 +173,9 @@ void AccessibleModel::OnVisibilityChanged(CControlUI* control) {
     const std::vector<CControlUI*> all = AllControls(m_manager->GetRoot());
     std::vector<std::pair<int, bool>> changed;
     control->Visit([&](CControlUI* c) {
+        // One hidden by its own flag (or by a container's below `control`) stays as it was.
+        for (const CControlUI* x = c; x && x != control; x = x->GetParent())
+            if (!x->IsOwnVisible()) return false;
         const auto at = std::find(all.begin(), all.end(), c);
         AccessibleNode node;
         if (at == all.end() || !Describe(c, static_cast<int>(at - all.begin()) + 1, &node))
