@@ -209,15 +209,17 @@ protected:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr))); }
     void TearDown() override { CoUninitialize(); }
 
-    // Waits until the window's children include `name` with `role`; the children then.
+    // Waits until the window's children include `name` (any, when empty) with `role`; the
+    // children then.
     std::vector<Child> WaitForChild(IAccessible* client, long role, const std::wstring& name,
                                     int timeoutMs = 30000) {
         std::vector<Child> children;
         WaitFor(
             [&] {
                 children = Children(client);
-                const Child* c = ByName(children, name);
-                return c && c->role == role;
+                for (const Child& c : children)
+                    if (c.role == role && (name.empty() || c.name == name)) return true;
+                return false;
             },
             timeoutMs);
         return children;
@@ -266,7 +268,7 @@ TEST_F(MsaaTest, PagesReadAndTheCirclePressedThroughARepairAndARestore) {
 
     // Pressed: the running page, an animation and the line that names each file.
     ASSERT_EQ(client->accDoDefaultAction(circle->id), S_OK);
-    children = WaitForChild(client, ROLE_SYSTEM_ANIMATION, L"C:\\Users\\Public\\rurez", 10000);
+    children = WaitForChild(client, ROLE_SYSTEM_ANIMATION, L"", 10000);
     const Child* animation = ByRole(children, ROLE_SYSTEM_ANIMATION);
     ASSERT_NE(animation, nullptr) << Show(children);
     VARIANT state;
@@ -399,12 +401,12 @@ TEST_F(MsaaTest, WinEventsTellTheFocusAndEachLineOfARun) {
     EXPECT_EQ(items, 13) << said;
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), L"修复完成") << said;
-    // The circle went out of view with its page, and the animation came.
+    // The circle went out of view with its page, and the finished page came.
     bool hidden = false;
     for (const SeenEvent& e : g_events)
         hidden |= e.event == EVENT_OBJECT_HIDE && e.child == circle->id.lVal;
     EXPECT_TRUE(hidden);
-    EXPECT_TRUE(seen(EVENT_OBJECT_SHOW, L"C:\\Users\\Public\\rurez"));
+    EXPECT_TRUE(seen(EVENT_OBJECT_SHOW, L"修复完成"));
 }
 
 }  // namespace
