@@ -359,7 +359,7 @@ TEST_F(MsaaTest, WinEventsTellTheFocusAndEachLineOfARun) {
     Program program;
     ASSERT_NE(program.Window(), nullptr);
     g_events.clear();
-    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_NAMECHANGE, nullptr,
+    HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_SHOW, EVENT_OBJECT_LIVEREGIONCHANGED, nullptr,
                                          OnWinEvent, program.Id(), 0, WINEVENT_OUTOFCONTEXT);
     ASSERT_NE(hook, nullptr);
 
@@ -401,6 +401,8 @@ TEST_F(MsaaTest, WinEventsTellTheFocusAndEachLineOfARun) {
     EXPECT_EQ(items, 13) << said;
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), L"修复完成") << said;
+    // And for UI Automation's readers, as a live region.
+    EXPECT_TRUE(seen(EVENT_OBJECT_LIVEREGIONCHANGED, L"修复完成"));
     // The circle went out of view with its page, and the finished page came.
     bool hidden = false;
     for (const SeenEvent& e : g_events)

@@ -5,8 +5,10 @@
 #pragma once
 
 #include <windows.h>
+#include <oleacc.h>
 
 #include <memory>
+#include <set>
 
 #include "UIAccessible.h"
 
@@ -38,8 +40,13 @@ public:
 
 private:
     void Notify(DWORD event, int id) const;
+    // Marks a status line as a polite live region for UI Automation readers (Narrator),
+    // through the system's annotation service; nothing where it has none.
+    void MakeLiveRegion(int id);
 
     std::shared_ptr<MsaaLink> link_;
+    IAccPropServices* annotations_ = nullptr;
+    std::set<int> liveRegions_;  // the children annotated so far
 };
 
 }  // namespace toolkit
