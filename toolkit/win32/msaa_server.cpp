@@ -19,9 +19,6 @@ constexpr LONG kLivePolite = 1;
 MsaaServer::MsaaServer(HWND window, CPaintManagerUI* manager)
     : link_(std::make_shared<MsaaLink>(MsaaLink{window, manager})) {
     manager->Accessible().AddListener(this);
-    if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IAccPropServices, reinterpret_cast<void**>(&annotations_))))
-        annotations_ = nullptr;
 }
 
 MsaaServer::~MsaaServer() {
@@ -55,6 +52,13 @@ void MsaaServer::Notify(DWORD event, int id) const {
 void MsaaServer::OnFocusMoved(int id) { Notify(EVENT_OBJECT_FOCUS, id); }
 
 void MsaaServer::MakeLiveRegion(int id) {
+    // Asked for with the first status line, not at every start.
+    if (!askedForAnnotations_) {
+        askedForAnnotations_ = true;
+        if (FAILED(CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER,
+                                    IID_IAccPropServices, reinterpret_cast<void**>(&annotations_))))
+            annotations_ = nullptr;
+    }
     if (!annotations_ || !liveRegions_.insert(id).second) return;
     VARIANT polite;
     VariantInit(&polite);

@@ -46,6 +46,7 @@ private:
 
     std::shared_ptr<MsaaLink> link_;
     IAccPropServices* annotations_ = nullptr;
+    bool askedForAnnotations_ = false;
     std::set<int> liveRegions_;  // the children annotated so far
 };
 
