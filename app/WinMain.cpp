@@ -1,50 +1,11 @@
-// The process entry: toolkit and COM up, one main window, the message loop, teardown.
-#include <new>
-
-#include "windows.h"
-#include "MainDlg.h"
+// The process entry: a command runs and ends here; without one, the main window.
 #include "CommandLine.h"
-
-namespace {
-
-constexpr DWORD kMainWindowStyle =
-    WS_POPUP | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
-constexpr DWORD kMainWindowExStyle = WS_EX_APPWINDOW | WS_EX_STATICEDGE;
-static_assert(kMainWindowStyle == 0x96C80000u, "main window style");
-static_assert(kMainWindowExStyle == 0x00060000u, "main window extended style");
-
-// Exit code when the toolkit gives us no window: the start failed, as with a bad layout.
-constexpr int kNoWindowExitCode = 1;
-
-}  // namespace
+#include "MainWindow.h"
+#include "windows.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int) {
     // A command runs and ends here, before anything of the window starts.
     int commandExitCode = 0;
     if (!HandleCommandLine(instance, &commandExitCode)) return commandExitCode;
-
-    CPaintManagerUI::SetInstance(instance);
-
-    if (FAILED(CoInitialize(NULL))) return 0;
-
-    CMainDlg* window = new (std::nothrow) CMainDlg();
-    if (window == nullptr) {
-        CoUninitialize();
-        return 0;
-    }
-
-    if (window->Create(NULL, L"Sonvira", kMainWindowStyle, kMainWindowExStyle, 0, 0, 570, 380) ==
-        NULL) {
-        // Without a window the message loop would wait for ever.
-        ReportNoWindow();
-        delete window;
-        CoUninitialize();
-        return kNoWindowExitCode;
-    }
-    window->ShowWindow(true, true);
-    CPaintManagerUI::MessageLoop();
-
-    delete window;
-    CoUninitialize();
-    return 0;
+    return StartMainWindow(instance);
 }

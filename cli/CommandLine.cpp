@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 
 #include <algorithm>
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "Commands.h"
 #include "Console.h"
 #include "ExitCodes.h"
+#include "JsonReply.h"
 #include "Version.h"
 #include "WideUtf8.h"
 
@@ -18,6 +20,14 @@
 #endif
 
 namespace {
+
+#ifdef _WIN32
+constexpr bool kWindows = true;
+#else
+constexpr bool kWindows = false;
+#endif
+
+const char* const kCommandNames[] = {"status", "repair", "restore"};
 
 // The arguments after the program name, as UTF-8.
 std::vector<std::string> Arguments() {
@@ -36,25 +46,65 @@ struct Request {
     bool json = false;
 };
 
-// --prefix, before the command or after it. On Windows drive C: is the system's: the option
-// is not offered there, and naming it is a usage error that says so.
-void AddPrefixOption(CLI::App& app, Request& request) {
-    CLI::Option* option = app.add_option_function<std::string>(
-        "--prefix",
-        [&request](const std::string& dir) {
-            request.prefix = dir;
-            request.prefixGiven = true;
-        },
-        "The Wine prefix to work on, as WINEPREFIX names one (default: $WINEPREFIX, else "
-        "~/.wine); drive C: is its drive_c folder");
-    option->option_text("DIR");
+// Whether the console program (Sonvira.com) started this one to run a command: then a
+// command line that asks for no command is a usage error there, not a window.
+bool StartedFromConsoleProgram() {
 #ifdef _WIN32
-    option->group("");
+    wchar_t value[8];
+    const DWORD length = GetEnvironmentVariableW(kConsoleProgramVariable, value, 8);
+    SetEnvironmentVariableW(kConsoleProgramVariable, NULL);  // not for what this one starts
+    return length > 0 && length < 8;
+#else
+    return false;
 #endif
 }
 
+// --json and --prefix hold for the whole line, wherever they stand (up to a "--"): they are
+// taken out here, the last --prefix winning, and the parser sees the rest. Returns a usage
+// problem, or an empty string.
+std::string TakeLineOptions(std::vector<std::string>& args, Request& request) {
+    std::vector<std::string> rest;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg == "--") {
+            rest.insert(rest.end(), args.begin() + i, args.end());
+            break;
+        }
+        if (arg == "--json") {
+            request.json = true;
+        } else if (arg == "--prefix" || arg.compare(0, 9, "--prefix=") == 0) {
+            // An option where the folder should be means the folder was left out (a folder
+            // whose name starts with "-" is --prefix=-name or ./-name).
+            if (arg == "--prefix" &&
+                (i + 1 == args.size() || args[i + 1].compare(0, 1, "-") == 0)) {
+                request.json = request.json || std::find(args.begin() + i, args.end(),
+                                                         std::string("--json")) != args.end();
+                return "--prefix needs a folder: --prefix DIR";
+            }
+            request.prefix = arg == "--prefix" ? args[++i] : arg.substr(9);
+            request.prefixGiven = true;
+        } else {
+            rest.push_back(arg);
+        }
+    }
+    if (request.prefixGiven && request.prefix.empty())
+        return "--prefix needs a folder, not an empty name";
+    args = rest;
+    return std::string();
+}
+
+// The options TakeLineOptions handles, for the help. On Windows drive C: is the system's:
+// --prefix is not offered there.
+void DescribeLineOptions(CLI::App& app) {
+    if (kWindows) return;
+    app.add_option("--prefix",
+                   "The Wine prefix to work on, as WINEPREFIX names one (default: $WINEPREFIX, "
+                   "else ~/.wine); drive C: is its drive_c folder")
+        ->option_text("DIR");
+}
+
 void DescribeCommands(CLI::App& app, Request& request) {
-    AddPrefixOption(app, request);
+    DescribeLineOptions(app);
     struct Command {
         const char* name;
         const char* help;
@@ -68,59 +118,119 @@ void DescribeCommands(CLI::App& app, Request& request) {
     };
     for (const Command& command : kCommands) {
         CLI::App* sub = app.add_subcommand(command.name, command.help);
-        AddPrefixOption(*sub, request);
-        sub->add_flag("--json", request.json, "Print one JSON object instead of lines");
+        DescribeLineOptions(*sub);
+        sub->add_flag("--json", "Print one JSON object instead of lines (also on failure)");
         sub->callback([&request, name = command.name] { request.command = name; });
     }
     app.require_subcommand(0, 1);
-    app.footer(
-        "Without a command Sonvira opens its window. Exit codes: 0 done (status: complete), "
-        "1 failed or no Wine prefix, 2 usage error, 3 incomplete, 4 not found.");
+    if (kWindows) {
+        app.footer(
+            "Sonvira.exe without a command opens its window; in cmd or PowerShell, Sonvira "
+            "(Sonvira.com) runs a command and waits for it. The commands work on the decoder "
+            "folder of drive C:. Exit codes: 0 done (status: complete), 1 failed, 2 usage "
+            "error, 3 incomplete, 4 not found.");
+    } else {
+        app.footer(
+            "Without a command Sonvira opens its window. The commands work on drive C: of a "
+            "Wine prefix. Exit codes: 0 done (status: complete), 1 failed or no Wine prefix, "
+            "2 usage error, 3 incomplete, 4 not found.");
+    }
 }
 
-int Usage(const std::string& problem) {
+// A usage error: one line and a pointer to the help on standard error and, with --json,
+// the failure's object on standard output.
+int Usage(const std::string& problem, bool json) {
     OpenConsoleStreams();
-    WriteErr("sonvira: " + problem + "\nRun 'sonvira --help' for the commands.\n");
-    return EXIT_USAGE;
+    SayError(problem);
+    WriteErr(std::string("Run '") + ProgramName() + " --help' for the commands.\n");
+    if (json) PrintJsonFailure(problem);
+    return EndOutput(EXIT_USAGE);
+}
+
+// The parser's message, or a plainer one for an option left without its value.
+std::string ProblemOf(const CLI::ParseError& error, const CLI::App& app) {
+    const std::string what = error.what();
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error)) {
+        for (const CLI::Option* option : app.get_options()) {
+            const std::string name = option->get_name();
+            if (!name.empty() && what.compare(0, name.size() + 1, name + ":") == 0)
+                return name + " needs a value: " + name + " " + option->get_option_text();
+        }
+    }
+    return what;
+}
+
+bool NamesCommand(const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        for (const char* name : kCommandNames)
+            if (arg == name) return true;
+    return false;
 }
 
 }  // namespace
 
 bool HandleCommandLine(HMODULE module, int* exitCode) {
+    // On Windows the window program opens its window for any line that asks for no command
+    // (as it did before it had commands); the console program reports the mistake instead.
+    const bool windowOnMistakes = kWindows && !StartedFromConsoleProgram();
+
     Request request;
-    CLI::App app("Sonvira keeps the RealMedia decoder folder of a Windows media player.",
-                 "sonvira");
+    CLI::App app(kWindows
+                     ? "Sonvira keeps the RealMedia decoder folder of a media player on drive C:."
+                     : "Sonvira keeps the RealMedia decoder folder of a Windows media player.",
+                 ProgramName());
     const std::string version = ProgramVersion(module);
-    app.set_version_flag("--version", "Sonvira " + (version.empty() ? "(unknown)" : version),
+    app.set_version_flag("-V,--version", "Sonvira " + (version.empty() ? "(unknown)" : version),
                          "Print the version and exit");
     DescribeCommands(app, request);
 
     std::vector<std::string> args = Arguments();
+    if (kWindows) std::replace(args.begin(), args.end(), std::string("/?"), std::string("--help"));
+    const bool namesCommand = NamesCommand(args);
+    const std::string problem = TakeLineOptions(args, request);
+    if (!problem.empty()) {
+        if (windowOnMistakes && !namesCommand) return true;
+        *exitCode = Usage(problem, request.json);
+        return false;
+    }
+
     std::reverse(args.begin(), args.end());  // the parser takes them last first
     try {
         app.parse(args);
     } catch (const CLI::CallForHelp&) {
         OpenConsoleStreams();
-        WriteOut(app.help());
-        *exitCode = EXIT_DONE;
+        std::string help = app.help();
+        if (help.empty() || help.back() != '\n') help += '\n';
+        WriteOut(help);
+        *exitCode = EndOutput(EXIT_DONE);
         return false;
     } catch (const CLI::CallForVersion& shown) {
         OpenConsoleStreams();
         WriteOut(std::string(shown.what()) + "\n");
-        *exitCode = EXIT_DONE;
+        *exitCode = EndOutput(EXIT_DONE);
         return false;
     } catch (const CLI::ParseError& error) {
-        *exitCode = Usage(error.what());
+        if (windowOnMistakes && !namesCommand) return true;
+        *exitCode = Usage(ProblemOf(error, app), request.json);
         return false;
+    }
+    // The subcommand's own help, when asked for after it, comes through its callback.
+    if (request.command.empty()) {
+        if (windowOnMistakes) return true;
+        if (request.json) {
+            *exitCode = Usage("--json goes with a command: status, repair or restore", true);
+            return false;
+        }
     }
 
     if (request.prefixGiven) {
 #ifdef _WIN32
-        *exitCode = Usage("--prefix names a Wine prefix; on Windows Sonvira works on drive C:");
+        *exitCode = Usage("--prefix names a Wine prefix; on Windows Sonvira works on drive C:",
+                          request.json);
         return false;
 #else
         if (!UseWinePrefix(Utf8ToWide(request.prefix))) {
-            *exitCode = Usage("--prefix needs a folder");
+            *exitCode = Usage("--prefix needs a folder", request.json);
             return false;
         }
 #endif
@@ -128,20 +238,25 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
     if (request.command.empty()) return true;
 
     OpenConsoleStreams();
-    *exitCode = RunCommand(module, request.command, request.json);
+#ifdef SIGPIPE
+    // A reader that goes away must not end a repair half-way: the run goes on, and the
+    // failed write ends the command with 1 and a line on standard error instead.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    *exitCode = EndOutput(RunCommand(module, request.command, request.json));
     return false;
 }
 
 void ReportNoWindow() {
     OpenConsoleStreams();
 #ifdef _WIN32
-    WriteErr(
-        "sonvira: the window could not be opened; 'sonvira status', 'repair' and "
-        "'restore' work without it (see 'sonvira --help')\n");
+    SayError(
+        "the window could not be opened; 'Sonvira status', 'repair' and 'restore' work "
+        "without it (see 'Sonvira --help')");
 #else
-    WriteErr(
-        "sonvira: the window needs a graphical display (DISPLAY or WAYLAND_DISPLAY), "
-        "and none could be opened; without one use 'sonvira status', 'repair' or "
-        "'restore' (see 'sonvira --help')\n");
+    SayError(
+        "the window needs a graphical display (DISPLAY or WAYLAND_DISPLAY), and none could "
+        "be opened; without one use 'sonvira status', 'repair' or 'restore' (see "
+        "'sonvira --help')");
 #endif
 }

@@ -2,10 +2,17 @@
 //   sonvira [--prefix DIR]                       the window
 //   sonvira status|repair|restore [--prefix DIR] [--json]
 //   sonvira --help | --version
-// The commands need no display and start no window toolkit.
+// --prefix and --json may stand anywhere on the line. The commands need no display and
+// start no window toolkit.
 #pragma once
 
 #include "windows.h"
+
+#ifdef _WIN32
+// Set by the console program (Sonvira.com) for the Sonvira.exe it starts: the line is a
+// command's, so what names no command is a usage error rather than the window.
+constexpr const wchar_t* kConsoleProgramVariable = L"SONVIRA_CONSOLE";
+#endif
 
 // Reads the process's command line (GetCommandLineW). Returns true when it asks for the
 // window, with the Wine prefix it names already in use; otherwise it has run the command,

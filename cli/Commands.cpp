@@ -10,18 +10,30 @@
 #include "Detection.h"
 #include "ExitCodes.h"
 #include "Helper.h"
+#include "ItemName.h"
 #include "Output.h"
 #include "PrefixCheck.h"
 #include "Settings.h"
 #include "WideUtf8.h"
+#include "wine_prefix.h"
 
 namespace {
 
 std::string NoPrefixMessage(const std::string& prefix) {
     if (prefix.empty()) return "drive C: is not there";  // Windows: no prefix to name
-    return "there is no Wine prefix at " + prefix +
-           " (it has no drive_c folder); make one with 'WINEPREFIX=\"" + prefix +
-           "\" wineboot', or name another with --prefix";
+    switch (DriveCPrefixFolderState()) {
+        case PREFIX_FOLDER_NOT_WINE:
+            // Someone's folder, not a prefix: wineboot would turn it into one.
+            return prefix +
+                   " is not a Wine prefix (it holds neither drive_c nor system.reg); "
+                   "name the folder that holds drive_c with --prefix";
+        case PREFIX_FOLDER_INCOMPLETE:
+            return "the Wine prefix " + prefix +
+                   " has no drive_c folder; running wineboot on it makes one";
+        default:
+            return "there is no Wine prefix at " + prefix + "; make one with 'WINEPREFIX=\"" +
+                   prefix + "\" wineboot', or name another with --prefix";
+    }
 }
 
 std::string ForeignPrefixMessage(const std::string& prefix) {
@@ -29,14 +41,14 @@ std::string ForeignPrefixMessage(const std::string& prefix) {
            " belongs to another user; Sonvira works only on prefixes of its own user";
 }
 
-// False, with the message on standard error, when the folder's drive can't be used.
-bool DriveUsable(const std::string& folder, std::string* prefix) {
+// False, with the failure shown, when the folder's drive can't be used.
+bool DriveUsable(const std::string& folder, OutputForm form, std::string* prefix) {
     switch (CheckDriveC(folder, prefix)) {
         case RUN_NO_DRIVE_C:
-            WriteErr("sonvira: " + NoPrefixMessage(*prefix) + "\n");
+            ShowFailure(NoPrefixMessage(*prefix), form, *prefix);
             return false;
         case RUN_PREFIX_NOT_MINE:
-            WriteErr("sonvira: " + ForeignPrefixMessage(*prefix) + "\n");
+            ShowFailure(ForeignPrefixMessage(*prefix), form, *prefix);
             return false;
         default:
             return true;
@@ -97,7 +109,7 @@ std::string RunMessage(const RunReport& report, const RunOutcome& outcome) {
             return failed +
                    (failedItem && failedItem->result == ITEM_BAD_ENTRY ? "cannot unpack "
                                                                        : "cannot write ") +
-                   (failedItem ? AnsiToUtf8(failedItem->name) : std::string());
+                   (failedItem ? ItemName(failedItem->name) : std::string());
         case VERDICT_DISK_FULL:
             return failed + "the disk is full";
         case VERDICT_NOT_COMPLETE:
@@ -110,18 +122,18 @@ std::string RunMessage(const RunReport& report, const RunOutcome& outcome) {
 }
 
 ItemView ViewOf(const ItemOutcome& item) {
-    return ItemView{AnsiToUtf8(item.name), item.result == ITEM_DONE, ItemProblem(item.result)};
+    return ItemView{ItemName(item.name), item.result == ITEM_DONE, ItemProblem(item.result)};
 }
 
 int Status(const std::string& folder, OutputForm form) {
     StatusView view;
-    if (!DriveUsable(folder, &view.prefix)) return EXIT_FAILED;
+    if (!DriveUsable(folder, form, &view.prefix)) return EXIT_FAILED;
     const DetectionReport report = DetectInstallationReport(folder, OwnPayloadManifest());
     view.folder = AnsiToUtf8(report.result.found ? report.folder : folder);
     view.found = report.result.found;
     view.complete = report.result.complete;
     for (const DecoderCheck& check : report.decoders)
-        view.files.push_back(FileView{check.file, StateWord(check.state)});
+        view.files.push_back(FileView{ItemName(check.file), StateWord(check.state)});
     view.lastRepair = ReadLastRepairTime();
     ShowStatus(view, form);
     if (!view.found) return EXIT_NOT_FOUND;
@@ -130,7 +142,7 @@ int Status(const std::string& folder, OutputForm form) {
 
 int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form) {
     std::string prefix;
-    if (!DriveUsable(folder, &prefix)) return EXIT_FAILED;
+    if (!DriveUsable(folder, form, &prefix)) return EXIT_FAILED;
     std::unique_ptr<RunDisplay> display = repair ? MakeRunDisplay(form, "written", "failed")
                                                  : MakeRunDisplay(form, "removed", "left");
     const CHelper engine(module);

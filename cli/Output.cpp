@@ -1,22 +1,13 @@
 #include "Output.h"
 
 #include <algorithm>
+#include <chrono>
 #include <ctime>
 
-#include <nlohmann/json.hpp>
-
 #include "Console.h"
+#include "JsonReply.h"
 
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-void PrintJson(const Json& value) {
-    // Names that aren't valid UTF-8 are shown with U+FFFD rather than stop the output.
-    WriteOut(value.dump(2, ' ', false, Json::error_handler_t::replace) + "\n");
-}
-
-Json TextOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
 
 std::string UtcTime(int64_t seconds) {
     const std::time_t time = static_cast<std::time_t>(seconds);
@@ -39,24 +30,40 @@ std::string ItemLine(const ItemView& item, const char* doneWord, const char* fai
 }
 
 // Every item as a line; the run's end as a line on standard output, or, when it failed, on
-// standard error.
+// standard error. The lines go out in batches rather than a write each, which in a restore
+// of many small files would cost as much as the deletions; a batch leaves at a size or
+// after a moment, so that a reader of the pipe still follows the run as it goes.
 class LineDisplay : public RunDisplay {
 public:
     LineDisplay(const char* doneWord, const char* failedWord)
         : doneWord_(doneWord), failedWord_(failedWord) {}
     void Item(int, int, const ItemView& item) override {
-        WriteOut(ItemLine(item, doneWord_, failedWord_));
+        pending_ += ItemLine(item, doneWord_, failedWord_);
+        const auto now = std::chrono::steady_clock::now();
+        if (pending_.size() >= kBatchBytes || now - sent_ >= kBatchTime) Send(now);
     }
     void Finish(const RunView& outcome) override {
+        Send(std::chrono::steady_clock::now());
         if (outcome.ok)
             WriteOut(outcome.message + "\n");
         else
-            WriteErr("sonvira: " + outcome.message + "\n");
+            SayError(outcome.message);
     }
 
 protected:
     const char* doneWord_;
     const char* failedWord_;
+
+private:
+    static constexpr size_t kBatchBytes = 32 * 1024;
+    static constexpr std::chrono::milliseconds kBatchTime{100};
+    void Send(std::chrono::steady_clock::time_point now) {
+        if (!pending_.empty()) WriteOut(pending_);
+        pending_.clear();
+        sent_ = now;
+    }
+    std::string pending_;
+    std::chrono::steady_clock::time_point sent_ = std::chrono::steady_clock::now();
 };
 
 // One line redrawn in place: a bar, the count and the item's name. Items that failed stay
@@ -105,11 +112,14 @@ public:
             if (!item.done) entry["error"] = TextOrNull(item.problem);
             items.push_back(std::move(entry));
         }
-        PrintJson({{"ok", outcome.ok},
-                   {"prefix", TextOrNull(outcome.prefix)},
-                   {"folder", outcome.folder},
-                   {"message", outcome.message},
-                   {"items", std::move(items)}});
+        const Json fields = {{"prefix", TextOrNull(outcome.prefix)},
+                             {"folder", outcome.folder},
+                             {"message", outcome.message},
+                             {"items", std::move(items)}};
+        if (outcome.ok)
+            PrintJsonReply(true, fields);
+        else
+            PrintJsonFailure(outcome.message, fields);
     }
 
 private:
@@ -129,12 +139,12 @@ void ShowStatus(const StatusView& status, OutputForm form) {
     if (form == OutputForm::kJson) {
         Json files = Json::object();
         for (const FileView& verdict : status.files) files[verdict.file] = verdict.state;
-        PrintJson({{"prefix", TextOrNull(status.prefix)},
-                   {"folder", status.folder},
-                   {"found", status.found},
-                   {"complete", status.complete},
-                   {"files", std::move(files)},
-                   {"last_repair", TextOrNull(lastRepair)}});
+        PrintJsonReply(true, {{"prefix", TextOrNull(status.prefix)},
+                              {"folder", status.folder},
+                              {"found", status.found},
+                              {"complete", status.complete},
+                              {"files", std::move(files)},
+                              {"last_repair", TextOrNull(lastRepair)}});
         return;
     }
     std::string text;
@@ -146,6 +156,11 @@ void ShowStatus(const StatusView& status, OutputForm form) {
     text +=
         "\nlast repair: " + (lastRepair.empty() ? std::string("none recorded") : lastRepair) + "\n";
     WriteOut(text);
+}
+
+void ShowFailure(const std::string& message, OutputForm form, const std::string& prefix) {
+    SayError(message);
+    if (form == OutputForm::kJson) PrintJsonFailure(message, {{"prefix", TextOrNull(prefix)}});
 }
 
 std::unique_ptr<RunDisplay> MakeRunDisplay(OutputForm form, const char* doneWord,

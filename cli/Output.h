@@ -13,6 +13,10 @@ OutputForm ChooseOutputForm(bool json);
 
 void ShowStatus(const StatusView& status, OutputForm form);
 
+// A command that couldn't start: one line on standard error and, with --json, the failure's
+// object (with the prefix, or null on Windows) on standard output.
+void ShowFailure(const std::string& message, OutputForm form, const std::string& prefix);
+
 // Shows a run as it goes: each item when it is handled, then the end.
 class RunDisplay {
 public:

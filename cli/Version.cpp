@@ -34,7 +34,13 @@ std::string ProgramVersion(HMODULE module) {
     if (ReadDword(fixed) != kFixedInfoSignature) return "";
 
     const uint32_t high = ReadDword(fixed + 8), low = ReadDword(fixed + 12);
+    // Windows wants four parts; the release is named by three, the fourth shown only when
+    // it counts.
     char text[48];
-    snprintf(text, sizeof text, "%u.%u.%u.%u", high >> 16, high & 0xFFFF, low >> 16, low & 0xFFFF);
+    if ((low & 0xFFFF) != 0)
+        snprintf(text, sizeof text, "%u.%u.%u.%u", high >> 16, high & 0xFFFF, low >> 16,
+                 low & 0xFFFF);
+    else
+        snprintf(text, sizeof text, "%u.%u.%u", high >> 16, high & 0xFFFF, low >> 16);
     return text;
 }

@@ -7,7 +7,7 @@
 #include <vector>
 
 struct FileView {
-    std::string file;   // as stored in the payload: "Rpl/Codecs/cook.dll"
+    std::string file;   // as ItemName spells it: "Rpl/Codecs/cook.dll"
     const char* state;  // "ok", "missing" or "damaged"
 };
 
@@ -22,7 +22,7 @@ struct StatusView {
 
 // One item of a repair or a restore.
 struct ItemView {
-    std::string name;     // the item as the run reports it
+    std::string name;     // as ItemName spells it
     bool done = false;    // written, or removed
     std::string problem;  // why not, when not done
 };

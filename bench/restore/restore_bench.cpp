@@ -1,9 +1,9 @@
 // Restore's speed beside coreutils "rm -rf", on the same generated decoder folder in one run:
 //
-//   restore_bench [FILES]      default 50000 files
+//   restore_bench [FILES...]      default 1000 10000 200000 files
 //
-// A temporary Wine prefix is made (and removed at the end) whose decoder folder holds FILES
-// small files in 10 folders of 10 subfolders each. Each side runs three times, alternating
+// For each count a temporary Wine prefix is made (and removed at the end) whose decoder
+// folder holds FILES small files in 10 folders of 10 subfolders each. Each side runs three times, alternating
 // which goes first, on a fresh copy of the tree written and flushed just before: restore as
 // the engine runs it (no progress pause; the window's pacing is not the engine's), rm as
 // "rm -rf FOLDER". Reported: median wall times and their ratio, and the same for the
@@ -140,19 +140,13 @@ double Median(const std::vector<Timing>& timings, double Timing::*field) {
     return values[values.size() / 2];
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int files = argc > 1 ? std::atoi(argv[1]) : 50000;
-    if (files <= 0) {
-        std::fprintf(stderr, "usage: restore_bench [FILES]\n");
-        return 2;
-    }
+// Runs both sides on `files` files below a fresh prefix; false when a run failed.
+bool Compare(int files) {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sonvira-restore-XXXXXX";
     std::vector<char> buffer(pattern.begin(), pattern.end());
     buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) return 1;
+    if (!mkdtemp(buffer.data())) return false;
     const std::string prefix = buffer.data();
     setenv("WINEPREFIX", prefix.c_str(), 1);
     const std::string users = prefix + "/drive_c/users";
@@ -174,24 +168,51 @@ int main(int argc, char** argv) {
             rm.push_back(TimeRm(hostFolder, files, &ok));
             restore.push_back(TimeRestore(hostFolder, files, &ok));
         }
-        std::printf("run %d: restore %.2f s (processor %.2f s), rm -rf %.2f s (processor %.2f s)\n",
-                    run + 1, restore.back().wall, restore.back().processor, rm.back().wall,
-                    rm.back().processor);
         ok = ok && restore.back().wall >= 0 && rm.back().wall >= 0;
+        if (ok)
+            std::printf(
+                "  run %d: restore %.3f s (processor %.3f s), rm -rf %.3f s (processor %.3f s)\n",
+                run + 1, restore.back().wall, restore.back().processor, rm.back().wall,
+                rm.back().processor);
     }
     nftw(prefix.c_str(), RemoveOne, 64, FTW_DEPTH | FTW_PHYS);
-    if (!ok) {
-        std::fprintf(stderr, "restore_bench: a run failed\n");
-        return 1;
-    }
-    const int entries = files + kFolders + kFolders * kSubfolders;
+    if (!ok) return false;
+    const int entries = files + kFolders * (kSubfolders + 1);
     const double wall = Median(restore, &Timing::wall), rmWall = Median(rm, &Timing::wall);
     const double processor = Median(restore, &Timing::processor);
     const double rmProcessor = Median(rm, &Timing::processor);
+    const double perEntry = 1e6 / entries;
     std::printf("%d files (%d entries), medians of %d:\n", files, entries, kRuns);
-    std::printf("  wall:      restore %.2f s, rm -rf %.2f s, restore / rm -rf = %.2f\n", wall,
-                rmWall, wall / rmWall);
-    std::printf("  processor: restore %.2f s, rm -rf %.2f s, restore / rm -rf = %.2f\n", processor,
-                rmProcessor, processor / rmProcessor);
+    std::printf(
+        "  wall:      restore %.3f s (%.1f us an entry), rm -rf %.3f s (%.1f us), "
+        "restore / rm -rf = %.2f\n",
+        wall, wall * perEntry, rmWall, rmWall * perEntry, wall / rmWall);
+    std::printf(
+        "  processor: restore %.3f s (%.1f us an entry), rm -rf %.3f s (%.1f us), "
+        "restore / rm -rf = %.2f\n",
+        processor, processor * perEntry, rmProcessor, rmProcessor * perEntry,
+        processor / rmProcessor);
+    std::fflush(stdout);
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<int> counts;
+    for (int i = 1; i < argc; ++i) counts.push_back(std::atoi(argv[i]));
+    if (counts.empty()) counts = {1000, 10000, 200000};
+    for (int files : counts) {
+        if (files <= 0) {
+            std::fprintf(stderr, "usage: restore_bench [FILES...]\n");
+            return 2;
+        }
+    }
+    for (int files : counts) {
+        if (!Compare(files)) {
+            std::fprintf(stderr, "restore_bench: a run failed\n");
+            return 1;
+        }
+    }
     return 0;
 }

@@ -9,14 +9,25 @@
 
 #include <string>
 
+// What stands where drive C:'s prefix folder should be, for a message that says what is
+// wrong when drive C: is missing.
+enum PrefixFolderState {
+    PREFIX_FOLDER_MISSING,     // nothing there
+    PREFIX_FOLDER_NOT_WINE,    // a folder (or a file) that holds neither drive_c nor system.reg
+    PREFIX_FOLDER_INCOMPLETE,  // a prefix without drive_c (its system.reg is there)
+    PREFIX_FOLDER_USABLE,      // it has drive_c
+};
+
 #ifdef _WIN32
 
+inline PrefixFolderState DriveCPrefixFolderState() { return PREFIX_FOLDER_USABLE; }
 inline bool DriveCPrefixIsMine() { return true; }
 inline std::string DriveCPrefixHostPath() { return std::string(); }
 inline std::string DriveCHostPathOf(const std::string&) { return std::string(); }
 
 #else
 
+PrefixFolderState DriveCPrefixFolderState();
 // False only when the prefix folder exists and belongs to another user. Looked up again on
 // every call.
 bool DriveCPrefixIsMine();

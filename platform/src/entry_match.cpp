@@ -30,14 +30,6 @@ bool SameState(const FolderState& a, const FolderState& b) {
            a.changed.tv_nsec == b.changed.tv_nsec;
 }
 
-// File system times are coarse: two changes within one tick can leave the same time. A
-// folder changed within the last seconds is therefore never remembered.
-bool SettledSince(const struct timespec& time) {
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec - time.tv_sec >= 2;
-}
-
 struct Remembered {
     FolderState state;
     std::string name;
@@ -81,6 +73,12 @@ std::string ReadListing(int folder, const std::string& wanted, bool valid) {
 }
 
 }  // namespace
+
+bool SettledSince(const struct timespec& time) {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - time.tv_sec >= 2;
+}
 
 bool RememberedMatch(int folder, const std::string& wanted, std::string* name) {
     if (remembered.empty()) return false;

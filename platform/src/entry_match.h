@@ -3,6 +3,8 @@
 // match in name order, else the entry whose alias it is (windows_names.h).
 #pragma once
 
+#include <time.h>
+
 #include <string>
 
 namespace platform {
@@ -19,5 +21,9 @@ std::string MatchByListing(int folder, const std::string& wanted);
 // The match remembered for `wanted` in `folder`, when the folder is unchanged since: then
 // the name as spelled is still missing and `name` is what MatchByListing would find.
 bool RememberedMatch(int folder, const std::string& wanted, std::string* name);
+
+// File system times are coarse: two changes within one tick can leave the same time. What is
+// known of a folder changed within the last seconds is therefore never trusted later.
+bool SettledSince(const struct timespec& time);
 
 }  // namespace platform

@@ -2,7 +2,9 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <linux/openat2.h>
+#include <pthread.h>
 #include <pwd.h>
 #include <string.h>
 #include <sys/syscall.h>
@@ -10,6 +12,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 #include "codepage.h"
 #include "entry_match.h"
@@ -180,72 +183,223 @@ DWORD ErrorFromErrno(int error) {
     }
 }
 
+namespace {
+
+// The folder of a thread's last walk, with what tells that the same walk still ends there
+// (host_path.h).
+struct KeptWalk {
+    std::string root;                     // as parsed
+    std::vector<std::string> components;  // the folders walked, as spelled
+    std::shared_ptr<const UniqueFd> folder;
+    std::string hostPath;     // of the folder, as Located gives it
+    std::string realPath;     // where the kernel must place the folder
+    std::string descriptor;   // the folder's number in /proc/self/fd
+    struct stat rootState {};
+    bool rootMatched = false;  // the first component was found by another spelling
+};
+
+thread_local KeptWalk kept;
+
+bool SameWalk(const KeptWalk& walk, const WindowsPath& path) {
+    const size_t folders = path.components.size() - 1;
+    if (!walk.folder || walk.root != path.root || walk.components.size() != folders) return false;
+    for (size_t i = folders; i-- > 0;)
+        if (walk.components[i] != path.components[i]) return false;
+    return true;
+}
+
+bool SameTime(const struct timespec& a, const struct timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The process's /proc/self/fd, opened once: asking it about one descriptor is then a lookup
+// of one name rather than of four. A child of fork opens its own.
+std::atomic<int> processDescriptors{-1};
+
+void ForgetProcessDescriptors() {
+    const int fd = processDescriptors.exchange(-1);
+    if (fd >= 0) close(fd);
+}
+
+int ProcessDescriptors() {
+    int fd = processDescriptors.load();
+    if (fd >= 0) return fd;
+    static const bool registered = pthread_atfork(nullptr, nullptr, ForgetProcessDescriptors) == 0;
+    if (!registered) return -1;
+    fd = open("/proc/self/fd", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    int none = -1;
+    if (fd >= 0 && !processDescriptors.compare_exchange_strong(none, fd)) {
+        close(fd);
+        fd = none;
+    }
+    return fd;
+}
+
+// Where the kernel places an open folder now ("/..." or "... (deleted)").
+bool RealPathOf(const std::string& descriptor, std::string* out) {
+    const int descriptors = ProcessDescriptors();
+    if (descriptors < 0) return false;
+    char buffer[PATH_MAX];
+    const ssize_t length = readlinkat(descriptors, descriptor.c_str(), buffer, sizeof buffer);
+    if (length <= 0 || static_cast<size_t>(length) >= sizeof buffer) return false;
+    out->assign(buffer, static_cast<size_t>(length));
+    return true;
+}
+
+std::string DescriptorPath(int fd) { return std::to_string(fd); }
+
+bool StillStands(const KeptWalk& walk) {
+    struct stat root;
+    if (stat(walk.root.c_str(), &root) != 0 || root.st_dev != walk.rootState.st_dev ||
+        root.st_ino != walk.rootState.st_ino)
+        return false;
+    // A name matched by another spelling holds while the root's entries stay as they were.
+    if (walk.rootMatched && (!SameTime(root.st_mtim, walk.rootState.st_mtim) ||
+                             !SameTime(root.st_ctim, walk.rootState.st_ctim)))
+        return false;
+    std::string real;
+    return RealPathOf(walk.descriptor, &real) && real == walk.realPath;
+}
+
+// Keeps `folder`, reached from `root` by the names `walked` ("a/b/c"), when the kernel
+// places it there: then no link stood on the way.
+void Keep(const WindowsPath& path, int root, const struct stat& rootState, bool rootMatched,
+          UniqueFd* folder, const std::string& hostPath, const std::string& walked) {
+    kept = KeptWalk();
+    std::string rootReal, real;
+    if (!RealPathOf(DescriptorPath(root), &rootReal) || rootReal[0] != '/') return;
+    const std::string expected = (rootReal == "/" ? "" : rootReal) + "/" + walked;
+    const std::string descriptor = DescriptorPath(folder->get());
+    if (!RealPathOf(descriptor, &real) || real != expected) return;
+    kept.root = path.root;
+    kept.components.assign(path.components.begin(), path.components.end() - 1);
+    kept.folder = std::make_shared<const UniqueFd>(std::move(*folder));
+    kept.hostPath = hostPath;
+    kept.realPath = expected;
+    kept.descriptor = descriptor;
+    kept.rootState = rootState;
+    kept.rootMatched = rootMatched;
+}
+
+// The name of the last component in `folder`: as spelled when that exists, else matched.
+void LocateLast(const WindowsPath& path, Located* out) {
+    const int folder = out->folder.get();
+    const std::string& wanted = path.components.back();
+    const bool valid = IsValidWindowsName(wanted);
+    out->name = wanted;
+    out->exists = valid && fstatat(folder, wanted.c_str(), &out->st, AT_SYMLINK_NOFOLLOW) == 0;
+    if (!out->exists) {
+        out->name = MatchByListing(folder, wanted);
+        out->exists = out->name != wanted &&
+                      fstatat(folder, out->name.c_str(), &out->st, AT_SYMLINK_NOFOLLOW) == 0;
+    }
+    out->hostPath = JoinHost(out->hostPath, out->name);
+}
+
+}  // namespace
+
 DWORD Locate(const WindowsPath& path, Walk walk, Located* out) {
-    UniqueFd folder(open(path.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!folder.valid()) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
-    out->hostPath = path.root;
     out->endsInSeparator = path.endsInSeparator;
+    if (!path.components.empty() && SameWalk(kept, path)) {
+        if (StillStands(kept)) {
+            out->folder = WalkedFolder(kept.folder);
+            out->hostPath = kept.hostPath;
+            LocateLast(path, out);
+            return 0;
+        }
+        kept = KeptWalk();
+    }
+
+    UniqueFd root(open(path.root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!root.valid()) return errno == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
+    out->hostPath = path.root;
 
     if (path.components.empty()) {
         out->name.clear();
-        out->exists = fstat(folder.get(), &out->st) == 0;
-        out->folder = std::move(folder);
+        out->exists = fstat(root.get(), &out->st) == 0;
+        out->folder = std::move(root);
         return 0;
     }
 
     const int nofollow = walk == Walk::kChange ? O_NOFOLLOW : 0;
     const int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | nofollow;
     const size_t last = path.components.size() - 1;
+    UniqueFd below;  // the folder reached below the root, once there is one
+    auto current = [&root, &below] { return below.valid() ? below.get() : root.get(); };
+    // Whether the walk can be kept (host_path.h): what it matched by another spelling, and
+    // the names it walked.
+    bool rootMatched = false, keepable = true;
+    std::string walked;
+    auto walkedInto = [&walked](const std::string& name) {
+        walked += walked.empty() ? name : "/" + name;
+    };
+    auto noteMatch = [&rootMatched, &keepable](size_t i, const std::string& name,
+                                               const std::string& wanted) {
+        if (name == wanted) return;
+        if (i == 0)
+            rootMatched = true;
+        else
+            keepable = false;
+    };
+    struct stat rootState {};
+    if (last > 0 && fstat(root.get(), &rootState) != 0) keepable = false;
     bool whole = true;
     for (size_t i = 0; i < last; ++i) {
         // The folders left, as spelled, in one lookup; one at a time where that fails.
         const std::string& wanted = path.components[i];
         std::string name = wanted;
-        const bool remembered = RememberedMatch(folder.get(), wanted, &name);
+        const bool remembered = RememberedMatch(current(), wanted, &name);
         if (whole && i + 1 < last) {
-            UniqueFd rest(OpenSpelled(folder.get(), name, path.components, i + 1, last, walk));
+            UniqueFd rest(OpenSpelled(current(), name, path.components, i + 1, last, walk));
             if (rest.valid()) {
+                noteMatch(i, name, wanted);
                 out->hostPath = JoinHost(out->hostPath, name);
-                for (++i; i < last; ++i)
+                walkedInto(name);
+                for (++i; i < last; ++i) {
                     out->hostPath = JoinHost(out->hostPath, path.components[i]);
-                folder = std::move(rest);
+                    walkedInto(path.components[i]);
+                }
+                below = std::move(rest);
                 break;
             }
             whole = errno == ENOENT;  // a link or a file on the way: each step says which
         }
         // The name as spelled first; the folder is read only when that is missing.
         const bool valid = IsValidWindowsName(name);
-        UniqueFd next(valid ? openat(folder.get(), name.c_str(), folderFlags) : -1);
+        UniqueFd next(valid ? openat(current(), name.c_str(), folderFlags) : -1);
         if (!next.valid() && !remembered && (!valid || errno == ENOENT)) {
-            name = MatchByListing(folder.get(), wanted);
-            if (name != wanted) next.reset(openat(folder.get(), name.c_str(), folderFlags));
+            name = MatchByListing(current(), wanted);
+            if (name != wanted) next.reset(openat(current(), name.c_str(), folderFlags));
             if (!next.valid() && name == wanted) errno = ENOENT;
         }
         if (!next.valid()) {
             int error = errno;
             struct stat st;
             if (walk == Walk::kChange &&
-                fstatat(folder.get(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                fstatat(current(), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
                 S_ISLNK(st.st_mode))
                 return ERROR_ACCESS_DENIED;
             return error == EACCES ? ERROR_ACCESS_DENIED : ERROR_PATH_NOT_FOUND;
         }
-        folder = std::move(next);
+        noteMatch(i, name, wanted);
+        below = std::move(next);
         out->hostPath = JoinHost(out->hostPath, name);
+        walkedInto(name);
     }
 
-    const std::string& wanted = path.components.back();
-    const bool valid = IsValidWindowsName(wanted);
-    out->name = wanted;
-    out->exists =
-        valid && fstatat(folder.get(), wanted.c_str(), &out->st, AT_SYMLINK_NOFOLLOW) == 0;
-    if (!out->exists) {
-        out->name = MatchByListing(folder.get(), wanted);
-        out->exists = out->name != wanted &&
-                      fstatat(folder.get(), out->name.c_str(), &out->st, AT_SYMLINK_NOFOLLOW) == 0;
+    // A match by another spelling is kept only in a root settled as MatchByListing wants it.
+    if (rootMatched && !(SettledSince(rootState.st_mtim) && SettledSince(rootState.st_ctim)))
+        keepable = false;
+    if (below.valid() && keepable) {
+        Keep(path, root.get(), rootState, rootMatched, &below, out->hostPath, walked);
+        if (kept.folder) {
+            out->folder = WalkedFolder(kept.folder);
+            LocateLast(path, out);
+            return 0;
+        }
     }
-    out->hostPath = JoinHost(out->hostPath, out->name);
-    out->folder = std::move(folder);
+    out->folder = below.valid() ? std::move(below) : std::move(root);
+    LocateLast(path, out);
     return 0;
 }
 

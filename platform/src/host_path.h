@@ -14,6 +14,7 @@
 
 #include <sys/stat.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,11 +42,25 @@ std::string DriveCRoot();
 
 enum class Walk { kRead, kChange };
 
+// The folder a walk ended in: a descriptor of its own, or the one the walk keeps for the
+// next call into the same folder, shared so that it stays open as long as this is held.
+class WalkedFolder {
+public:
+    WalkedFolder() = default;
+    WalkedFolder(UniqueFd fd) : fd_(std::make_shared<UniqueFd>(std::move(fd))) {}
+    explicit WalkedFolder(std::shared_ptr<const UniqueFd> kept) : fd_(std::move(kept)) {}
+    int get() const { return fd_ ? fd_->get() : -1; }
+    bool valid() const { return get() >= 0; }
+
+private:
+    std::shared_ptr<const UniqueFd> fd_;
+};
+
 // The last component of a path: the folder that holds it, opened by the walk, and its name
 // as it exists or as spelled. For the drive root itself `name` is empty and `folder` is the
 // root.
 struct Located {
-    UniqueFd folder;
+    WalkedFolder folder;
     std::string name;
     bool exists = false;
     struct stat st {};     // lstat of the entry when it exists
@@ -57,6 +72,14 @@ struct Located {
 
 // Walks to the folder holding the last component. A missing folder on the way gives
 // ERROR_PATH_NOT_FOUND; a link on the way, for Walk::kChange, ERROR_ACCESS_DENIED.
+//
+// Each thread keeps the folder of its last walk open, with what shows that the same walk
+// would end there again: the drive root still is the folder it was (and, where the first
+// component was matched by another spelling, unchanged since it settled), and the kept
+// folder still lies at the root's place under the names walked, which the kernel tells
+// from the folder itself (a folder moved, removed or swapped for a link on the way no
+// longer does). A walk that matched a deeper component by another spelling, or followed a
+// link, is not kept. Calls into one folder, as a restore makes them, then cost no walk.
 DWORD Locate(const WindowsPath& path, Walk walk, Located* out);
 DWORD Locate(const char* path, Walk walk, Located* out);
 

@@ -1,6 +1,7 @@
 // MultiByteToWideChar and IsDBCSLeadByte for the program's code page, over iconv.
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -29,6 +30,11 @@ private:
 
 // Converts all of `bytes`; false at the first invalid byte when `strict`.
 bool Convert(const char* bytes, size_t length, bool strict, std::wstring* out) {
+    // Code page 936 keeps ASCII as it is: most names need no descriptor at all.
+    if (std::all_of(bytes, bytes + length, [](char c) { return (c & 0x80) == 0; })) {
+        out->append(bytes, bytes + length);
+        return true;
+    }
     Converter converter;
     if (!converter.ok()) return false;
     std::wstring buffer(length + 1, L'\0');  // a byte gives at most one character

@@ -18,6 +18,16 @@ std::string DriveCHostPathOf(const std::string& windowsPath) {
     return platform::HostPathOf(windowsPath.c_str());
 }
 
+PrefixFolderState DriveCPrefixFolderState() {
+    const std::string prefix = DriveCPrefixHostPath();
+    struct stat st;
+    if (stat(prefix.c_str(), &st) != 0) return PREFIX_FOLDER_MISSING;
+    if (stat((prefix + "/drive_c").c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return PREFIX_FOLDER_USABLE;
+    if (stat((prefix + "/system.reg").c_str(), &st) == 0) return PREFIX_FOLDER_INCOMPLETE;
+    return PREFIX_FOLDER_NOT_WINE;
+}
+
 bool DriveCPrefixIsMine() {
     // Wine's own test: the prefix folder itself, followed if it is a link, against the real
     // user id.

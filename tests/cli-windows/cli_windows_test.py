@@ -2,10 +2,11 @@
 """Sonvira.exe's commands under Wine, on drive C: of a throw-away prefix of their own (made
 afresh by tests/support/run-under-wine, no display): exit codes, lines, JSON, the files a
 repair and a restore leave, the repair time recorded, a failed repair, and --prefix, which
-Windows doesn't offer. The cases and names are the Linux command test's (tests/cli).
+Windows doesn't offer, and Sonvira.com, the console program that runs the commands in cmd.
+The cases and names are the Linux command test's (tests/cli).
 
-    cli_windows_test.py --exe Sonvira.exe --prefix DIR --payload-files payload/files \
-        --version-file skin/version/version.txt
+    cli_windows_test.py --exe Sonvira.exe --com Sonvira.com --prefix DIR \
+        --payload-files payload/files --version 1.0.0
 """
 
 import argparse
@@ -61,9 +62,14 @@ class CommandTest(unittest.TestCase):
         shutil.rmtree(drive_c(CODECS), ignore_errors=True)
         shutil.rmtree(os.path.dirname(settings_file()), ignore_errors=True)
 
-    def run_exe(self, *args):
-        return subprocess.run([RUN_UNDER_WINE, ARGS.prefix, ARGS.exe, *args],
-                              capture_output=True, text=True, timeout=120)
+    def run_exe(self, *args, program=None, cwd=None):
+        # cmd's own messages come in the console's code page (936 here).
+        return subprocess.run([RUN_UNDER_WINE, ARGS.prefix, program or ARGS.exe, *args],
+                              capture_output=True, text=True, errors="replace", timeout=120,
+                              cwd=cwd)
+
+    def run_com(self, *args):
+        return self.run_exe(*args, program=ARGS.com)
 
     def json_of(self, command):
         result = self.run_exe(command, "--json")
@@ -79,7 +85,7 @@ class Status(CommandTest):
         self.assertEqual(code, EXIT_NOT_FOUND)
         # No prefix to name on Windows: drive C: is the system's.
         self.assertEqual(report, {
-            "prefix": None, "folder": FOLDER, "found": False, "complete": False,
+            "schema": 1, "ok": True, "prefix": None, "folder": FOLDER, "found": False, "complete": False,
             "files": {name: "missing" for name in DECODERS}, "last_repair": None})
         self.assertEqual(list(report["files"]), DECODERS)
 
@@ -140,7 +146,7 @@ class Runs(CommandTest):
         self.assertIsNone(last_update())
         result = self.run_exe("repair")
         self.assertEqual(result.returncode, EXIT_FAILED)
-        self.assertRegex(result.stderr, r"^sonvira: repair failed: .*Rpl")
+        self.assertRegex(result.stderr, r"^Sonvira: repair failed: .*Rpl")
 
     def test_restore_names_reach_the_output_as_utf8(self):
         self.install_payload()
@@ -148,33 +154,63 @@ class Runs(CommandTest):
             f.write("mine")
         code, report = self.json_of("restore")
         self.assertEqual(code, EXIT_DONE)
-        self.assertIn({"name": ".\\笔记.txt", "result": "removed"}, report["items"])
+        self.assertIn({"name": "笔记.txt", "result": "removed"}, report["items"])
         self.assertEqual(os.listdir(drive_c(CODECS)), [])
 
 
 class Usage(CommandTest):
-    def test_usage_errors(self):
+    def test_usage_errors_in_the_console_program(self):
         for args in [["bogus"], ["status", "--bogus"], ["status", "repair"],
-                     ["status", "--prefix", ARGS.prefix]]:
-            result = self.run_exe(*args)
-            self.assertEqual(result.returncode, EXIT_USAGE, args)
-            self.assertEqual(result.stdout, "", args)
-            self.assertTrue(result.stderr.startswith("sonvira: "), args)
+                     ["status", "--prefix", ARGS.prefix], ["status", "--prefix"]]:
+            for json_too in [False, True]:
+                result = self.run_com(*args, *(["--json"] if json_too else []))
+                self.assertEqual(result.returncode, EXIT_USAGE, args)
+                self.assertTrue(result.stderr.startswith("Sonvira: "), args)
+                if json_too:
+                    report = json.loads(result.stdout)
+                    self.assertEqual((report["schema"], report["ok"]), (1, False), args)
+                else:
+                    self.assertEqual(result.stdout, "", args)
         self.assertIn("on Windows Sonvira works on drive C:",
-                      self.run_exe("status", "--prefix", "x").stderr)
+                      self.run_com("status", "--prefix", "x").stderr)
         self.assertFalse(os.path.exists(drive_c(CODECS)))
 
+    def test_the_window_program_opens_its_window_for_what_is_no_command(self):
+        # No display here: the window's start fails as it does with no arguments at all.
+        for args in [["bogus"], ["--json"], ["--prefix", "x"], ["/unknown"]]:
+            result = self.run_exe(*args)
+            self.assertEqual(result.returncode, EXIT_FAILED, args)
+            self.assertIn("the window could not be opened", result.stderr, args)
+        # A line that names a command is the command's, and its mistakes are said.
+        self.assertEqual(self.run_exe("status", "--bogus").returncode, EXIT_USAGE)
+
     def test_help_and_version(self):
-        top = self.run_exe("--help")
-        self.assertEqual(top.returncode, EXIT_DONE)
-        for word in ["status", "repair", "restore", "--version"]:
-            self.assertIn(word, top.stdout)
-        self.assertNotIn("--prefix", top.stdout)
-        version = self.run_exe("--version")
-        self.assertEqual(version.returncode, EXIT_DONE)
-        with open(ARGS.version_file) as f:
-            expected = [line.split()[1] for line in f if line.startswith("FileVersion")][0]
-        self.assertEqual(version.stdout, "Sonvira %s\n" % expected)
+        for args in [["--help"], ["/?"]]:
+            top = self.run_com(*args)
+            self.assertEqual(top.returncode, EXIT_DONE, args)
+            for word in ["Usage: Sonvira ", "status", "repair", "restore", "--version",
+                         "Sonvira.exe", "drive C:"]:
+                self.assertIn(word, top.stdout, args)
+            for word in ["--prefix", "Wine", "sonvira"]:
+                self.assertNotIn(word, top.stdout, args)
+        for flag in ["--version", "-V"]:
+            version = self.run_com(flag)
+            self.assertEqual(version.returncode, EXIT_DONE)
+            self.assertEqual(version.stdout, "Sonvira %s\n" % ARGS.version)
+
+
+class ConsoleProgram(CommandTest):
+    def test_cmd_waits_for_the_command_and_gets_its_exit_code(self):
+        # As a user types it, in the folder of the programs (Wine starts cmd there, on Z:):
+        # "Sonvira" finds Sonvira.com before Sonvira.exe.
+        for command, code in [("status", EXIT_NOT_FOUND), ("repair", EXIT_DONE),
+                              ("status", EXIT_DONE)]:
+            result = self.run_exe("/c", "Sonvira %s & echo exit=%%errorlevel%%" % command,
+                                  program="cmd", cwd=os.path.dirname(ARGS.com))
+            self.assertTrue(result.stdout.rstrip().endswith("exit=%d" % code),
+                            (command, result.stdout, result.stderr))
+        self.assertEqual(sorted(os.listdir(drive_c(CODECS))),
+                         sorted(["RevavirOdavIV.dll", "pncrt.dll", "Rpl"]))
 
 
 if __name__ == "__main__":
@@ -182,9 +218,11 @@ if __name__ == "__main__":
     parser.add_argument("--exe", required=True)
     parser.add_argument("--prefix", required=True)
     parser.add_argument("--payload-files", required=True)
-    parser.add_argument("--version-file", required=True)
+    parser.add_argument("--com", required=True)
+    parser.add_argument("--version", required=True)
     ARGS, rest = parser.parse_known_args()
     ARGS.exe = os.path.abspath(ARGS.exe)
+    ARGS.com = os.path.abspath(ARGS.com)
     ARGS.prefix = os.path.abspath(ARGS.prefix)
     ARGS.payload_files = os.path.abspath(ARGS.payload_files)
     # A fresh prefix for every run; run-under-wine makes it on first use.

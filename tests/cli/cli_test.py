@@ -3,13 +3,14 @@
 progress bar on a terminal, JSON, the files a repair and a restore leave, the settings a
 repair records, a missing prefix, usage errors and the start without a display.
 
-    cli_test.py --exe build/app/sonvira --payload-files payload/files --version-file ...
+    cli_test.py --exe build/app/sonvira --payload-files payload/files --version 1.0.0
 """
 
 import argparse
 import json
 import os
 import pty
+import re
 import shutil
 import subprocess
 import sys
@@ -114,6 +115,10 @@ class CommandTest(unittest.TestCase):
         result = self.sonvira(command, "--json", *args)
         return result.returncode, json.loads(result.stdout)
 
+    def json_of_run(self, *args):
+        result = self.run_exe(*args)
+        return result.returncode, json.loads(result.stdout)
+
     def install_payload(self):
         shutil.copytree(ARGS.payload_files, self.prefix.codecs)
 
@@ -123,7 +128,7 @@ class Status(CommandTest):
         code, report = self.json_of("status")
         self.assertEqual(code, EXIT_NOT_FOUND)
         self.assertEqual(report, {
-            "prefix": self.prefix.root, "folder": FOLDER, "found": False, "complete": False,
+            "schema": 1, "ok": True, "prefix": self.prefix.root, "folder": FOLDER, "found": False, "complete": False,
             "files": {name: "missing" for name in DECODERS}, "last_repair": None})
         self.assertEqual(list(report["files"]), DECODERS)  # in the order they are checked
 
@@ -180,7 +185,7 @@ class Runs(CommandTest):
         lines = result.stdout.splitlines()
         self.assertEqual(len(lines), 15)  # 14 items and the end
         self.assertEqual(lines[0].split(), ["written", "RevavirOdavIV.dll"])
-        self.assertEqual(lines[2].split(), ["written", "Rpl/"])
+        self.assertEqual(lines[2].split(), ["written", "Rpl"])
         self.assertIn("repaired " + FOLDER, lines[-1])
         self.assertEqual(result.stderr, "")
 
@@ -192,7 +197,7 @@ class Runs(CommandTest):
         self.assertEqual(code, EXIT_DONE)
         self.assertTrue(report["ok"])
         self.assertEqual(len(report["items"]), 14)
-        self.assertEqual(report["items"][0], {"name": ".\\Rpl\\Codecs\\sipr.dll",
+        self.assertEqual(report["items"][0], {"name": "Rpl/Codecs/sipr.dll",
                                               "result": "removed"})
         self.assertEqual(os.listdir(self.prefix.codecs), [])  # the folder itself stays
         code, _ = self.json_of("status")
@@ -236,7 +241,7 @@ class Runs(CommandTest):
         self.assertEqual(code, EXIT_DONE)
         self.assertEqual(len(report["items"]), 15)
         # Names reach the output as UTF-8, whatever code page the program keeps them in.
-        self.assertIn({"name": ".\\笔记.txt", "result": "removed"}, report["items"])
+        self.assertIn({"name": "笔记.txt", "result": "removed"}, report["items"])
         self.assertEqual(os.listdir(self.prefix.codecs), [".keep"])
 
     def test_restore_of_an_empty_or_missing_folder(self):
@@ -273,15 +278,29 @@ class Runs(CommandTest):
 
 class Prefixes(CommandTest):
     def test_missing_prefix(self):
-        for folder in [os.path.join(self.work, "nowhere"), self.home]:  # absent; no drive_c
+        nowhere = os.path.join(self.work, "nowhere")
+        half_made = os.path.join(self.work, "half-made")  # wineboot stopped before drive_c
+        os.mkdir(half_made)
+        open(os.path.join(half_made, "system.reg"), "w").close()
+        cases = [(nowhere, "there is no Wine prefix at " + nowhere, True),
+                 # someone's folder: said to be none, and no wineboot suggested on it
+                 (self.home, self.home + " is not a Wine prefix", False),
+                 (half_made, "the Wine prefix %s has no drive_c folder" % half_made, True)]
+        for folder, message, wineboot in cases:
             for command in ["status", "repair", "restore"]:
                 result = self.run_exe(command, "--prefix", folder)
                 self.assertEqual(result.returncode, EXIT_FAILED, (command, folder))
                 self.assertEqual(result.stdout, "")
                 self.assertEqual(result.stderr.count("\n"), 1)
-                self.assertIn("no Wine prefix at " + folder, result.stderr)
-        self.assertFalse(os.path.exists(os.path.join(self.work, "nowhere")))
+                self.assertIn(message, result.stderr)
+                self.assertEqual("wineboot" in result.stderr, wineboot, result.stderr)
+                code, report = self.json_of_run(command, "--prefix", folder, "--json")
+                self.assertEqual((code, report["ok"], report["prefix"]),
+                                 (EXIT_FAILED, False, folder))
+                self.assertIn(message, report["error"])
+        self.assertFalse(os.path.exists(nowhere))
         self.assertEqual(os.listdir(self.home), [])
+        self.assertEqual(os.listdir(half_made), ["system.reg"])
 
     @unittest.skipUnless(os.geteuid() == 0, "making another user's prefix needs root")
     def test_prefix_of_another_user(self):
@@ -319,16 +338,25 @@ class Usage(CommandTest):
         p = self.prefix.root
         cases = [["bogus"], ["status", "extra", "--prefix", p], ["status", "--bogus"],
                  ["--json", "--prefix", p], ["status", "--prefix"], ["status", "repair"],
-                 ["--prefix", "", "status"]]
+                 ["--prefix", "", "status"], ["--prefix=", "status"], ["repair", "--", "--json"]]
         for args in cases:
             result = self.run_exe(*args)
             self.assertEqual(result.returncode, EXIT_USAGE, args)
-            self.assertEqual(result.stdout, "", args)
             self.assertTrue(result.stderr.startswith("sonvira: "), args)
+            if "--json" in args[:args.index("--") if "--" in args else None]:
+                report = json.loads(result.stdout)
+                self.assertEqual((report["schema"], report["ok"]), (1, False), args)
+                self.assertIn(report["error"], result.stderr)
+            else:
+                self.assertEqual(result.stdout, "", args)
         self.assertFalse(os.path.exists(self.prefix.codecs))
+        # An option left without its value is named, with what it takes.
+        for args in [["status", "--prefix"], ["--prefix"]]:
+            self.assertIn("sonvira: --prefix needs a folder: --prefix DIR\n",
+                          self.run_exe(*args).stderr)
 
     def test_help_and_version(self):
-        for args in [["--help"], ["-h"], ["status", "--help"]]:
+        for args in [["--help"], ["-h"], ["status", "--help"], ["--json", "repair", "--help"]]:
             result = self.run_exe(*args)
             self.assertEqual(result.returncode, EXIT_DONE, args)
             self.assertIn("--prefix", result.stdout)
@@ -337,11 +365,65 @@ class Usage(CommandTest):
             self.assertIn(word, top)
         self.assertIn("--json", self.run_exe("repair", "--help").stdout)
 
-        version = self.run_exe("--version")
-        self.assertEqual(version.returncode, EXIT_DONE)
-        with open(ARGS.version_file) as f:
-            expected = [line.split()[1] for line in f if line.startswith("FileVersion")][0]
-        self.assertEqual(version.stdout, "Sonvira %s\n" % expected)
+        for flag in ["--version", "-V"]:
+            version = self.run_exe(flag)
+            self.assertEqual(version.returncode, EXIT_DONE)
+            self.assertEqual(version.stdout, "Sonvira %s\n" % ARGS.version)
+
+
+class Conventions(CommandTest):
+    def test_a_failed_write_to_standard_output_fails(self):
+        for args in [["status"], ["status", "--json"], ["repair"], ["--help"], ["--version"]]:
+            with open("/dev/full", "w") as full:
+                result = subprocess.run([ARGS.exe, *args, "--prefix", self.prefix.root],
+                                        env=self.env, stdout=full, stderr=subprocess.PIPE,
+                                        text=True, timeout=60)
+            self.assertEqual(result.returncode, EXIT_FAILED, args)
+            self.assertEqual(result.stderr,
+                             "sonvira: cannot write to standard output: "
+                             "No space left on device\n", args)
+
+    def test_a_reader_that_goes_away_does_not_cut_a_repair_short(self):
+        run = subprocess.Popen([ARGS.exe, "repair", "--prefix", self.prefix.root], env=self.env,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        run.stdout.close()
+        _, err = run.communicate(timeout=60)
+        self.assertEqual(run.returncode, EXIT_FAILED)
+        self.assertIn(b"cannot write to standard output", err)
+        self.assertEqual(self.json_of("status")[0], EXIT_DONE)  # the run went to its end
+
+    def test_one_spelling_of_an_item_everywhere(self):
+        _, repaired = self.json_of("repair")
+        lines = self.sonvira("repair").stdout.splitlines()
+        names = [item["name"] for item in repaired["items"]]
+        self.assertEqual([line.split(None, 1)[1] for line in lines[:-1]], names)
+        self.assertEqual([n for n in names if n.endswith(".dll")], DECODERS)
+        self.assertEqual(list(self.json_of("status")[1]["files"]), DECODERS)
+        _, restored = self.json_of("restore")
+        self.assertEqual(sorted(item["name"] for item in restored["items"]), sorted(names))
+        # A failure line names the item the same way.
+        with open(os.path.join(self.prefix.codecs, "Rpl"), "w") as f:
+            f.write("a file where a folder belongs")
+        failed = self.sonvira("repair")
+        self.assertRegex(failed.stderr, r"cannot write Rpl[^\\]*\n$")
+
+    def test_json_and_prefix_anywhere_the_last_prefix_winning(self):
+        nowhere = os.path.join(self.work, "nowhere")
+        for args in [["--json", "status", "--prefix", self.prefix.root],
+                     ["--prefix", nowhere, "--json", "status", "--prefix", self.prefix.root],
+                     ["--prefix", nowhere, "--prefix=" + self.prefix.root, "status", "--json"]]:
+            code, report = self.json_of_run(*args)
+            self.assertEqual((code, report["prefix"]), (EXIT_NOT_FOUND, self.prefix.root), args)
+        code, report = self.json_of_run("status", "--prefix", self.prefix.root, "--json",
+                                        "--prefix", nowhere)
+        self.assertEqual((code, report["ok"], report["prefix"]), (EXIT_FAILED, False, nowhere))
+
+    def test_a_failed_run_in_json_says_why(self):
+        code, report = self.json_of("restore")  # no folder to empty
+        self.assertEqual(code, EXIT_FAILED)
+        self.assertEqual((report["schema"], report["ok"]), (1, False))
+        self.assertIn("no folder", report["error"])
+        self.assertEqual(report["error"], report["message"])
 
 
 class NoDisplay(CommandTest):
@@ -359,11 +441,55 @@ class NoDisplay(CommandTest):
         self.assertFalse(os.path.exists(self.prefix.codecs))
 
 
+# What only the window needs; the loader's debug output names each object it maps.
+WINDOW_LIBRARIES = re.compile(r"sonvira-window|SDL|X11|Xext|xcb|fontconfig|freetype|pugixml")
+
+
+class Startup(CommandTest):
+    def loaded(self, *args, env=None):
+        """The shared objects the dynamic loader mapped for one run, by file name."""
+        env = dict(env or self.env, LD_DEBUG="files")
+        result = self.run_exe(*args, env=env)
+        return result, set(re.findall(r"file=(\S+)\s+\[\d+\];\s+(?:needed|dynamically)",
+                                      result.stderr))
+
+    def test_commands_load_none_of_the_windows_libraries(self):
+        self.install_payload()
+        for args in [["--version"], ["--help"], ["status", "--prefix", self.prefix.root],
+                     ["repair", "--prefix", self.prefix.root],
+                     ["restore", "--prefix", self.prefix.root, "--json"],
+                     ["restore", "--prefix", os.path.join(self.work, "none")]]:
+            result, objects = self.loaded(*args)
+            self.assertTrue(objects, args)  # the loader did report
+            self.assertEqual([o for o in objects if WINDOW_LIBRARIES.search(o)], [], args)
+        # The window's start does load them, from its module beside the executable.
+        result, objects = self.loaded()
+        self.assertEqual(result.returncode, EXIT_FAILED)
+        self.assertTrue(any("sonvira-window.so" in o for o in objects), objects)
+        self.assertTrue(any("SDL2" in o for o in objects), objects)
+
+    def test_window_module_missing(self):
+        # The executable alone, without its module: the commands work, the window says why
+        # it can't start.
+        alone = os.path.join(self.work, "bin")
+        os.mkdir(alone)
+        exe = shutil.copy(ARGS.exe, alone)
+        result = subprocess.run([exe], env=self.env, capture_output=True, text=True, timeout=30)
+        self.assertEqual(result.returncode, EXIT_FAILED)
+        self.assertEqual(result.stdout, "")
+        self.assertEqual(result.stderr.count("\n"), 1, result.stderr)
+        self.assertIn("sonvira-window.so", result.stderr)
+        self.assertIn("sonvira status", result.stderr)
+        status = subprocess.run([exe, "status", "--prefix", self.prefix.root], env=self.env,
+                                capture_output=True, text=True, timeout=30)
+        self.assertEqual(status.returncode, EXIT_NOT_FOUND)
+
+
 if __name__ == "__main__":
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload-files", required=True)
-    parser.add_argument("--version-file", required=True)
+    parser.add_argument("--version", required=True)
     ARGS, rest = parser.parse_known_args()
     ARGS.exe = os.path.abspath(ARGS.exe)
     ARGS.payload_files = os.path.abspath(ARGS.payload_files)

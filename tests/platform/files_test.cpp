@@ -192,6 +192,93 @@ TEST_F(FilesTest, FolderSwappedForALinkAfterListingIsNotEnteredByDeletion) {
     EXPECT_EQ(TempWinePrefix::ReadFile(outside + "/cook.dll"), "victim");
 }
 
+// A call resolves below the folder of the last walk while that folder still stands where
+// the walk found it: every change on the way sends the next call on a walk of its own.
+TEST_F(FilesTest, TheFolderOfTheLastWalkIsLeftWhenThePathToItChanges) {
+    const std::string rpl = Host("rurez/Rpl");
+    const std::string codecs = rpl + "/Codecs";
+    const std::string deleted = Win("rurez\\Rpl\\Codecs\\a.dll");
+    const std::string next = Win("rurez\\Rpl\\Codecs\\b.dll");
+    struct Case {
+        const char* change;
+        void (*apply)(const std::string& rpl, const std::string& outside);
+        bool deletes;       // the next deletion goes ahead, in the folder the path names now
+        DWORD error;        // else its error
+        const char* stays;  // below `outside`: what must be left as it was
+    };
+    const Case cases[] = {
+        {"Rpl swapped for a link to a folder elsewhere",
+         [](const std::string& r, const std::string& o) {
+             ASSERT_EQ(rename(r.c_str(), (o + "/Rpl").c_str()), 0);
+             ASSERT_EQ(symlink((o + "/Rpl").c_str(), r.c_str()), 0);
+         },
+         false, ERROR_ACCESS_DENIED, "Rpl/Codecs/b.dll"},
+        {"Codecs moved out of the decoder folder",
+         [](const std::string& r, const std::string& o) {
+             ASSERT_EQ(rename((r + "/Codecs").c_str(), (o + "/Codecs").c_str()), 0);
+         },
+         false, ERROR_PATH_NOT_FOUND, "Codecs/b.dll"},
+        {"Codecs removed and made again",
+         [](const std::string& r, const std::string& o) {
+             ASSERT_EQ(rename((r + "/Codecs").c_str(), (o + "/Codecs").c_str()), 0);
+             TempWinePrefix::MakeDirs(r + "/Codecs");
+             TempWinePrefix::WriteFile(r + "/Codecs/b.dll", "new");
+         },
+         true, 0, "Codecs/b.dll"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.change);
+        TempWinePrefix::MakeDirs(codecs);
+        TempWinePrefix::WriteFile(codecs + "/a.dll", "a");
+        TempWinePrefix::WriteFile(codecs + "/b.dll", "b");
+        const std::string elsewhere = outside + "/" + std::to_string(&test - cases);
+        TempWinePrefix::MakeDirs(elsewhere);
+        ASSERT_TRUE(DeleteFileA(deleted.c_str()));
+        test.apply(rpl, elsewhere);
+        SetLastError(0);
+        EXPECT_EQ(DeleteFileA(next.c_str()) != FALSE, test.deletes);
+        if (test.deletes) {
+            EXPECT_FALSE(TempWinePrefix::Exists(codecs + "/b.dll"));
+        } else {
+            EXPECT_EQ(GetLastError(), test.error);
+        }
+        EXPECT_EQ(TempWinePrefix::ReadFile(elsewhere + "/" + test.stays), "b");
+        // Back to a plain folder for the next case.
+        unlink(rpl.c_str());
+        TempWinePrefix::MakeDirs(rpl);
+        unlink((codecs + "/b.dll").c_str());
+        rmdir(codecs.c_str());
+    }
+}
+
+// The same when the drive itself is another folder now, or, for a folder found by another
+// spelling, when one of the spelling asked for has come.
+TEST_F(FilesTest, TheFolderOfTheLastWalkIsLeftForANewDriveOrABetterMatch) {
+    const std::string drive = prefix.DriveC();
+    TempWinePrefix::MakeDirs(drive + "/users/Public/rurez/Rpl");
+    TempWinePrefix::WriteFile(drive + "/users/Public/rurez/Rpl/a.dll", "a");
+    TempWinePrefix::WriteFile(drive + "/users/Public/rurez/Rpl/b.dll", "b");
+    TempWinePrefix::WriteFile(drive + "/users/Public/rurez/Rpl/c.dll", "c");
+    sleep(2);  // only a settled folder's match by another spelling is trusted
+
+    // "Users" is found as "users"; then a folder of that very name comes, and wins.
+    ASSERT_TRUE(DeleteFileA("C:\\Users\\Public\\rurez\\Rpl\\a.dll"));
+    TempWinePrefix::MakeDirs(drive + "/Users/Public/rurez/Rpl");
+    TempWinePrefix::WriteFile(drive + "/Users/Public/rurez/Rpl/b.dll", "exact");
+    EXPECT_TRUE(DeleteFileA("C:\\Users\\Public\\rurez\\Rpl\\b.dll"));
+    EXPECT_FALSE(TempWinePrefix::Exists(drive + "/Users/Public/rurez/Rpl/b.dll"));
+    EXPECT_EQ(TempWinePrefix::ReadFile(drive + "/users/Public/rurez/Rpl/b.dll"), "b");
+
+    // drive_c swapped for another folder of the same layout.
+    ASSERT_TRUE(DeleteFileA("C:\\users\\Public\\rurez\\Rpl\\b.dll"));
+    ASSERT_EQ(rename(drive.c_str(), (drive + ".old").c_str()), 0);
+    TempWinePrefix::MakeDirs(drive + "/users/Public/rurez/Rpl");
+    TempWinePrefix::WriteFile(drive + "/users/Public/rurez/Rpl/c.dll", "new");
+    EXPECT_TRUE(DeleteFileA("C:\\users\\Public\\rurez\\Rpl\\c.dll"));
+    EXPECT_FALSE(TempWinePrefix::Exists(drive + "/users/Public/rurez/Rpl/c.dll"));
+    EXPECT_EQ(TempWinePrefix::ReadFile(drive + ".old/users/Public/rurez/Rpl/c.dll"), "c");
+}
+
 TEST_F(FilesTest, RemovalAndRenamingRules) {
     TempWinePrefix::MakeDirs(Host("rurez/full"));
     TempWinePrefix::WriteFile(Host("rurez/full/f"), "f");

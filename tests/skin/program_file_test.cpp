@@ -154,12 +154,14 @@ TEST(ProgramVersion, CarriesTheProductsNumbersAndStrings) {
         found[s.key] = text;
     }
     const std::map<std::u16string, std::u16string> expected = {
+        {u"CompanyName", u"The Sonvira developers"},
         {u"FileDescription", u"Sonvira播放器插件"},
-        {u"FileVersion", u"1, 0, 0, 0"},
+        {u"FileVersion", u"1.0.0"},
         {u"InternalName", u"Sonvira"},
+        {u"LegalCopyright", u"Copyright (c) 2026 The Sonvira developers"},
         {u"OriginalFilename", u"Sonvira.exe"},
         {u"ProductName", u"Sonvira播放器插件"},
-        {u"ProductVersion", u"1, 0, 0, 0"},
+        {u"ProductVersion", u"1.0.0"},
     };
     EXPECT_TRUE(found == expected);
 
@@ -174,7 +176,7 @@ TEST(ProgramVersion, CarriesTheProductsNumbersAndStrings) {
 
 // ---- Manifest -----------------------------------------------------------------------------
 
-TEST(ProgramManifest, AsksForNoElevationAndTheCommonControls) {
+TEST(ProgramManifest, AsksForNoElevationTheCommonControlsAndPerMonitorDpi) {
     const ResourceBytes bytes = LoadOwnResource(RT_MANIFEST, 1);
     ASSERT_TRUE(bytes.found());
     EXPECT_EQ(ResourceLanguage(RT_MANIFEST, 1), 1033);
@@ -182,7 +184,12 @@ TEST(ProgramManifest, AsksForNoElevationAndTheCommonControls) {
     for (const char* part :
          {"level=\"asInvoker\"", "uiAccess=\"false\"", "name=\"Microsoft.Windows.Common-Controls\"",
           "version=\"6.0.0.0\"", "processorArchitecture=\"x86\"",
-          "publicKeyToken=\"6595b64144ccf1df\"", "language=\"*\""})
+          "publicKeyToken=\"6595b64144ccf1df\"", "language=\"*\"",
+          ">true/pm</dpiAware>", ">PerMonitorV2, PerMonitor</dpiAwareness>",
+          // Windows Vista, 7, 8, 8.1 and 10 (and 11, which shares 10's)
+          "{e2011457-1546-43c5-a5fe-008deee3d3f0}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}",
+          "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",
+          "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"})
         EXPECT_NE(text.find(part), std::string::npos) << part;
 }
 
