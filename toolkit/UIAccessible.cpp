@@ -37,6 +37,7 @@ std::vector<CControlUI*> AllControls(CControlUI* root) {
 }  // namespace
 
 AccessibleModel::AccessibleModel(CPaintManagerUI* manager) : m_manager(manager) {}
+AccessibleModel::~AccessibleModel() = default;
 
 void AccessibleModel::SetName(LPCWSTR controlName, LPCWSTR name) {
     if (controlName && *controlName) m_names[controlName] = name ? name : L"";
@@ -139,6 +140,17 @@ bool AccessibleModel::DoDefaultAction(int id) {
         return false;
     m_pendingAction = id;
     ScheduleTimer();
+    return true;
+}
+
+bool AccessibleModel::Focus(int id) {
+    AccessibleNode node;
+    if (id == 0) {
+        m_manager->SetFocus(nullptr);
+        return true;
+    }
+    if (!Find(id, &node) || !node.focusable) return false;
+    m_manager->SetFocus(node.control);
     return true;
 }
 

@@ -61,9 +61,12 @@ public:
     virtual void OnShownChanged(int id, bool shown) = 0;
 };
 
+// What a reader asks is virtual, so that code loaded on its own (the SDL driver's AT-SPI
+// module) reaches the model through the object alone, without linking to it.
 class AccessibleModel {
 public:
     explicit AccessibleModel(CPaintManagerUI* manager);
+    virtual ~AccessibleModel();
     AccessibleModel(const AccessibleModel&) = delete;
     AccessibleModel& operator=(const AccessibleModel&) = delete;
 
@@ -75,20 +78,22 @@ public:
     void SetRole(LPCWSTR controlName, AccessibleRole role);
 
     // The controls a reader sees, visible ones only, in the layout's order.
-    std::vector<AccessibleNode> Children() const;
+    virtual std::vector<AccessibleNode> Children() const;
     // One of them by id; false when it isn't there or isn't visible.
-    bool Find(int id, AccessibleNode* node) const;
+    virtual bool Find(int id, AccessibleNode* node) const;
     // The topmost of them at `pt` (client coordinates, layout units); 0 when none is there.
-    int HitTest(POINT pt) const;
+    virtual int HitTest(POINT pt) const;
     // The focused control's id, or 0.
-    int FocusId() const;
+    virtual int FocusId() const;
     // Presses the control a little later, from the window's own timer, as a click does;
     // false when `id` is no visible control that can be pressed. Readers call this from
     // inside their own requests, which a click that closes the window must not break.
-    bool DoDefaultAction(int id);
+    virtual bool DoDefaultAction(int id);
+    // Gives `id` the keyboard focus (0: no control); false when it can't take it.
+    virtual bool Focus(int id);
 
-    void AddListener(IAccessibleListener* listener);
-    void RemoveListener(IAccessibleListener* listener);
+    virtual void AddListener(IAccessibleListener* listener);
+    virtual void RemoveListener(IAccessibleListener* listener);
 
     // Hooks of the manager and the controls.
     void OnFocusChanged();

@@ -1,47 +1,43 @@
 #include "atk_bridge.h"
 
-#include "atk_tree.h"  // windows.h before GLib
-
-#include <dbus/dbus.h>  // before atspi-gmain.h, which uses it
-
 #include <SDL.h>
-#include <atk-bridge.h>
-#include <atk/atk.h>
-#include <atspi/atspi-gmain.h>
+#include <dbus/dbus.h>
+#include <dlfcn.h>
+#include <glib.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "UIManager.h"
+#include "atk_module.h"
+
 namespace toolkit {
 namespace {
 
-// ---- Which windows, and whether the bridge runs ---------------------------------------------
+// ---- Which windows, and whether a reader wants them -----------------------------------------
 
-struct Exposed {
-    CPaintManagerUI* manager;
-    std::unique_ptr<AtkTree> tree;  // made once the bridge runs
-};
-
-// Never destroyed: a window still open when the process ends keeps its tree, whose manager
-// may be gone by then.
-std::map<HWND, Exposed>& Windows() {
-    static auto* windows = new std::map<HWND, Exposed>;
+// Never destroyed: a window still open when the process ends stays registered.
+std::map<HWND, AccessibleModel*>& Windows() {
+    static auto* windows = new std::map<HWND, AccessibleModel*>;
     return *windows;
 }
 
-bool g_watching = false;  // the session bus is asked about org.a11y.Status
-bool g_bridged = false;
-DBusConnection* g_bus = nullptr;
+bool g_watching = false;                       // UI thread: the watcher thread runs
+std::atomic<bool> g_wanted{false};             // a reader asked; set by the watcher
+bool g_loaded = false;                         // UI thread: the module was tried
+AtkModule* g_module = nullptr;                 // UI thread: the bridge runs
+Uint32 g_wakeEvent = static_cast<Uint32>(-1);  // an event the loop ignores: it only wakes it
 
 // The session bus's address: the one named, else the user bus of the systemd session.
 // Nothing else (dbus-launch's autolaunch) is worth starting for this.
@@ -60,27 +56,17 @@ bool ShownOnADisplay() {
     return driver && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-AtkObject* Root() { return AtkApplication(); }
-const gchar* ToolkitName() { return "Sonvira DirectUI"; }
-const gchar* ToolkitVersion() { return "1.0"; }
-
-void StartBridge() {
-    if (g_bridged) return;
-    g_bridged = true;
-    // ATK asks its AtkUtil where the tree starts; the bridge asks ATK.
-    auto* util = static_cast<AtkUtilClass*>(g_type_class_ref(ATK_TYPE_UTIL));
-    util->get_root = Root;
-    util->get_toolkit_name = ToolkitName;
-    util->get_toolkit_version = ToolkitVersion;
-    if (atk_bridge_adaptor_init(nullptr, nullptr) != 0) return;
-    for (auto& [window, exposed] : Windows())
-        if (!exposed.tree) exposed.tree = std::make_unique<AtkTree>(window, exposed.manager);
+void Wake() {
+    if (g_wakeEvent == static_cast<Uint32>(-1)) return;
+    SDL_Event e{};
+    e.type = g_wakeEvent;
+    SDL_PushEvent(&e);
 }
 
-// org.a11y.Status's properties (a{sv}): a reader or the desktop's setting asks for
-// accessibility.
-void OnStatus(DBusMessageIter* properties) {
-    if (dbus_message_iter_get_arg_type(properties) != DBUS_TYPE_ARRAY) return;
+// org.a11y.Status's properties (a{sv}): true when a reader or the desktop's setting asks
+// for accessibility.
+bool StatusAsksForReaders(DBusMessageIter* properties) {
+    if (dbus_message_iter_get_arg_type(properties) != DBUS_TYPE_ARRAY) return false;
     DBusMessageIter entries;
     dbus_message_iter_recurse(properties, &entries);
     for (; dbus_message_iter_get_arg_type(&entries) == DBUS_TYPE_DICT_ENTRY;
@@ -98,39 +84,39 @@ void OnStatus(DBusMessageIter* properties) {
         dbus_message_iter_get_basic(&value, &on);
         if (on &&
             (std::strcmp(key, "IsEnabled") == 0 || std::strcmp(key, "ScreenReaderEnabled") == 0))
-            StartBridge();
+            return true;
     }
+    return false;
 }
 
-void OnStatusReply(DBusPendingCall* pending, void*) {
-    DBusMessage* reply = dbus_pending_call_steal_reply(pending);
-    if (!reply) return;
-    DBusMessageIter args;
-    if (dbus_message_get_type(reply) == DBUS_MESSAGE_TYPE_METHOD_RETURN &&
-        dbus_message_iter_init(reply, &args))
-        OnStatus(&args);
-    dbus_message_unref(reply);
-}
-
-void AskStatus() {
+// Asks the bus launcher, without starting it: when none runs, no reader does either.
+bool AskStatus(DBusConnection* bus) {
     DBusMessage* call = dbus_message_new_method_call("org.a11y.Bus", "/org/a11y/bus",
                                                      "org.freedesktop.DBus.Properties", "GetAll");
-    if (!call) return;
-    // Not started for this: when no bus launcher runs, no reader does either.
+    if (!call) return false;
     dbus_message_set_auto_start(call, FALSE);
     const char* interface = "org.a11y.Status";
-    DBusPendingCall* pending = nullptr;
-    if (dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID) &&
-        dbus_connection_send_with_reply(g_bus, call, &pending, DBUS_TIMEOUT_USE_DEFAULT) &&
-        pending) {
-        dbus_pending_call_set_notify(pending, OnStatusReply, nullptr, nullptr);
-        dbus_pending_call_unref(pending);
+    bool asks = false;
+    if (dbus_message_append_args(call, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID)) {
+        DBusError error;
+        dbus_error_init(&error);
+        DBusMessage* reply = dbus_connection_send_with_reply_and_block(bus, call, 5000, &error);
+        DBusMessageIter args;
+        if (reply && dbus_message_iter_init(reply, &args)) asks = StatusAsksForReaders(&args);
+        if (reply) dbus_message_unref(reply);
+        dbus_error_free(&error);
     }
     dbus_message_unref(call);
+    return asks;
 }
 
+struct WatchState {
+    bool ask = true;  // the launcher (re)appeared: its status is to be asked
+};
+
 // The status changing later, and the bus launcher starting (with a reader) after the window.
-DBusHandlerResult OnSignal(DBusConnection*, DBusMessage* message, void*) {
+DBusHandlerResult OnSignal(DBusConnection*, DBusMessage* message, void* data) {
+    auto* state = static_cast<WatchState*>(data);
     DBusMessageIter args;
     const char* first = nullptr;
     if (dbus_message_get_type(message) != DBUS_MESSAGE_TYPE_SIGNAL ||
@@ -142,20 +128,17 @@ DBusHandlerResult OnSignal(DBusConnection*, DBusMessage* message, void*) {
         dbus_message_has_path(message, "/org/a11y/bus") &&
         std::strcmp(first, "org.a11y.Status") == 0) {
         dbus_message_iter_next(&args);
-        OnStatus(&args);
+        if (StatusAsksForReaders(&args)) g_wanted = true;
     } else if (dbus_message_is_signal(message, "org.freedesktop.DBus", "NameOwnerChanged") &&
                std::strcmp(first, "org.a11y.Bus") == 0) {
-        AskStatus();
+        state->ask = true;
     }
     return DBUS_HANDLER_RESULT_NOT_YET_HANDLED;
 }
 
-void WatchStatus() {
-    if (g_watching || g_bus) return;
-    const char* off = std::getenv("NO_AT_BRIDGE");
-    if (off && std::strcmp(off, "1") == 0) return;
-    const std::string address = SessionBusAddress();
-    if (address.empty()) return;
+// The watcher thread: its own connection to the session bus, blocking, until a reader asks;
+// then it wakes the loop, which loads the module. Nothing of GLib runs before that.
+void WatchStatus(std::string address) {
     DBusError error;
     dbus_error_init(&error);
     DBusConnection* bus = dbus_connection_open_private(address.c_str(), &error);
@@ -167,31 +150,58 @@ void WatchStatus() {
         }
         return;
     }
-    g_bus = bus;
-    g_watching = true;
     dbus_connection_set_exit_on_disconnect(bus, FALSE);
-    // Its messages are read and dispatched on GLib's context, which the SDL loop runs.
-    atspi_dbus_connection_setup_with_g_main(bus, nullptr);
-    dbus_connection_add_filter(bus, OnSignal, nullptr, nullptr);
-    // Without an error to fill, the match rules are sent without waiting for the answer.
-    dbus_bus_add_match(bus,
-                       "type='signal',interface='org.freedesktop.DBus.Properties',"
-                       "member='PropertiesChanged',path='/org/a11y/bus',arg0='org.a11y.Status'",
-                       nullptr);
-    dbus_bus_add_match(
-        bus,
-        "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-        "member='NameOwnerChanged',arg0='org.a11y.Bus'",
-        nullptr);
-    AskStatus();
+    WatchState state;
+    dbus_connection_add_filter(bus, OnSignal, &state, nullptr);
+    for (const char* rule :
+         {"type='signal',interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+          "path='/org/a11y/bus',arg0='org.a11y.Status'",
+          "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+          "member='NameOwnerChanged',arg0='org.a11y.Bus'"}) {
+        dbus_bus_add_match(bus, rule, &error);
+        dbus_error_free(&error);
+    }
+    while (!g_wanted) {
+        if (state.ask) {
+            state.ask = false;
+            if (AskStatus(bus)) g_wanted = true;
+            continue;
+        }
+        if (!dbus_connection_read_write_dispatch(bus, -1)) break;  // the bus went away
+    }
+    if (g_wanted) Wake();
+    dbus_connection_remove_filter(bus, OnSignal, &state);
+    dbus_connection_close(bus);
+    dbus_connection_unref(bus);
+}
+
+void StartWatching() {
+    if (g_watching) return;
+    const char* off = std::getenv("NO_AT_BRIDGE");
+    if (off && std::strcmp(off, "1") == 0) return;
+    std::string address = SessionBusAddress();
+    if (address.empty()) return;
+    g_watching = true;
+    g_wakeEvent = SDL_RegisterEvents(1);
+    dbus_threads_init_default();
+    std::thread(WatchStatus, std::move(address)).detach();
+}
+
+// The module lies beside the code of the driver: the window's module, or a test program.
+std::string ModulePath() {
+    Dl_info info{};
+    if (!dladdr(reinterpret_cast<void*>(&ExposeWindow), &info) || !info.dli_fname) return "";
+    std::string path = info.dli_fname;
+    const size_t slash = path.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" +
+           kAtkModuleFile;
 }
 
 // ---- GLib's main context, iterated from the SDL loop -----------------------------------------
 
 class GlibPump {
 public:
-    GlibPump()
-        : wakeEvent_(SDL_RegisterEvents(1)), cancel_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
+    GlibPump() : cancel_(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {
         std::thread([this] { Watch(); }).detach();
     }
 
@@ -262,11 +272,7 @@ private:
             }
             bool ready = false;
             for (size_t i = 0; i + 1 < fds.size(); ++i) ready |= fds[i].revents != 0;
-            if (ready && wakeEvent_ != static_cast<Uint32>(-1)) {
-                SDL_Event e{};
-                e.type = wakeEvent_;
-                SDL_PushEvent(&e);
-            }
+            if (ready) Wake();
             lock.lock();
             watched_ = fds;
             state_ = kDone;
@@ -275,7 +281,6 @@ private:
         }
     }
 
-    const Uint32 wakeEvent_;  // an event the loop ignores: it only ends the wait
     const int cancel_;
     bool acquired_ = false;
     bool pending_ = false;
@@ -288,37 +293,61 @@ private:
     std::vector<pollfd> watched_;  // guarded by mutex_: GLib's descriptors, then cancel_
 };
 
-// Made with the first exposed window, kept to the end of the process with its thread.
+// Made when the bridge starts, kept to the end of the process with its thread.
 GlibPump* g_pump = nullptr;
+
+// UI thread: loads the module once a reader has asked, and hands it the windows.
+void StartBridgeIfWanted() {
+    if (g_loaded || !g_wanted) return;
+    g_loaded = true;
+    const std::string path = ModulePath();
+    void* handle = path.empty() ? nullptr : dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    auto entry =
+        handle ? reinterpret_cast<AtkModuleEntry>(dlsym(handle, kAtkModuleEntry)) : nullptr;
+    if (!entry) {
+        SDL_Log("Screen readers can't reach the window: %s", handle ? "no entry" : dlerror());
+        return;
+    }
+    g_module = entry();
+    if (!g_module) return;
+    g_pump = new GlibPump();
+    for (const auto& [window, model] : Windows()) g_module->AddWindow(window, model);
+}
 
 }  // namespace
 
 void ExposeWindow(HWND window, CPaintManagerUI* manager) {
     if (!manager || !ShownOnADisplay()) return;
-    Exposed& exposed = Windows()[window];
-    if (exposed.manager == manager) return;
-    exposed.tree.reset();
-    exposed.manager = manager;
-    if (g_bridged) exposed.tree = std::make_unique<AtkTree>(window, manager);
-    WatchStatus();
-    if (!g_pump && g_watching) g_pump = new GlibPump();
+    AccessibleModel* model = &manager->Accessible();
+    auto& windows = Windows();
+    const auto known = windows.find(window);
+    if (known != windows.end() && known->second == model) return;
+    windows[window] = model;
+    if (g_module) g_module->AddWindow(window, model);
+    StartWatching();
 }
 
-void UnexposeWindow(HWND window) { Windows().erase(window); }
+void UnexposeWindow(HWND window) {
+    if (Windows().erase(window) && g_module) g_module->RemoveWindow(window);
+}
 
 void WindowActivated(HWND window, bool active) {
-    const auto it = Windows().find(window);
-    if (it != Windows().end() && it->second.tree) it->second.tree->OnActivated(active);
+    if (g_module && Windows().count(window)) g_module->WindowActivated(window, active);
 }
 
-int64_t PrepareAccessibilityWait() { return g_pump && g_watching ? g_pump->Prepare() : -1; }
+int64_t PrepareAccessibilityWait() {
+    StartBridgeIfWanted();
+    return g_pump ? g_pump->Prepare() : -1;
+}
 
 void FinishAccessibilityWait() {
     if (g_pump) g_pump->Finish();
+    StartBridgeIfWanted();
 }
 
 void PollAccessibility() {
-    if (g_pump && g_watching) g_pump->Poll();
+    StartBridgeIfWanted();
+    if (g_pump) g_pump->Poll();
 }
 
 }  // namespace toolkit

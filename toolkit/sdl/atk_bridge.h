@@ -1,13 +1,14 @@
-// The program on the AT-SPI accessibility bus: ATK's root is the application object of
-// atk_tree.h, and atk-bridge, the library GTK programs use too, carries the ATK tree to the
-// bus. The bridge starts only when assistive technology is asked for, as the session bus's
-// org.a11y.Status says (a screen reader such as Orca sets it), and then also when that comes
-// later; NO_AT_BRIDGE=1 keeps it off, as for GTK. Without a session bus nothing starts, and
-// GLib isn't run.
+// The window on the AT-SPI accessibility bus, for screen readers. A thread of the driver
+// watches the session bus's org.a11y.Status (a reader such as Orca sets it, the desktop's
+// setting too) with libdbus; once accessibility is asked for, also after the window opened,
+// the loop loads the AT-SPI module (atk_module.h: ATK and atk-bridge, the library GTK
+// programs use too) and hands it the windows. NO_AT_BRIDGE=1 keeps it off, as for GTK;
+// without a session bus nothing starts.
 //
-// The bridge lives on GLib's main context, which the SDL loop iterates: before it waits it
-// asks GLib what to wait for, and a helper thread wakes the loop when one of GLib's
-// descriptors becomes ready; so neither waits for the other.
+// The bridge lives on GLib's main context, which the SDL loop then iterates: before it waits
+// it asks GLib what to wait for, and a helper thread wakes the loop when one of GLib's
+// descriptors becomes ready; so neither waits for the other. Before a reader asks, GLib
+// isn't run at all.
 #pragma once
 
 #include <cstdint>

@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "UIManager.h"
-#include "UIValues.h"
 #include "native_window.h"
 
 // The GObject types, by GObject's naming rules: a frame per window, a control, a control that
@@ -69,13 +67,30 @@ AtkRole AtkRoleOf(AccessibleRole role) {
     }
 }
 
+// The model's text (UCS-4 on Linux) as ATK takes it, and back.
+std::string Utf8(const std::wstring& text) {
+    gchar* utf8 = g_ucs4_to_utf8(reinterpret_cast<const gunichar*>(text.c_str()),
+                                 static_cast<glong>(text.size()), nullptr, nullptr, nullptr);
+    std::string out = utf8 ? utf8 : "";
+    g_free(utf8);
+    return out;
+}
+
+std::wstring Wide(const char* text) {
+    if (!text) return L"";
+    gunichar* ucs4 = g_utf8_to_ucs4_fast(text, -1, nullptr);
+    std::wstring out(reinterpret_cast<const wchar_t*>(ucs4));
+    g_free(ucs4);
+    return out;
+}
+
 bool ShowsText(AccessibleRole role) {
     return role == AccessibleRole::StaticText || role == AccessibleRole::StatusText;
 }
 
 // Names and texts as ATK hands them out: UTF-8, owned by the object until the next call.
 const gchar* Keep(AtkObject* object, const char* key, const std::wstring& text) {
-    gchar* copy = g_strdup(toolkit::WideToUtf8(text).c_str());
+    gchar* copy = g_strdup(Utf8(text).c_str());
     g_object_set_data_full(G_OBJECT(object), key, copy, g_free);
     return copy;
 }
@@ -115,13 +130,12 @@ bool ToLayout(HWND window, gint x, gint y, AtkCoordType coords, POINT* pt) {
 }
 
 bool NodeOf(SvControl* control, AccessibleNode* node) {
-    return control->tree && control->tree->Manager() &&
-           control->tree->Manager()->Accessible().Find(control->id, node);
+    return control->tree && control->tree->Model()->Find(control->id, node);
 }
 
 std::vector<AccessibleNode> ChildrenOf(toolkit::AtkTree* tree) {
-    if (!tree || !tree->Manager()) return {};
-    return tree->Manager()->Accessible().Children();
+    if (!tree) return {};
+    return tree->Model()->Children();
 }
 
 }  // namespace
@@ -219,8 +233,7 @@ static gboolean sv_control_grab_focus(AtkComponent* component) {
     AccessibleNode node;
     auto* control = reinterpret_cast<SvControl*>(component);
     if (!NodeOf(control, &node) || !node.focusable) return FALSE;
-    control->tree->Manager()->SetFocus(node.control);
-    return TRUE;
+    return control->tree->Model()->Focus(control->id) ? TRUE : FALSE;
 }
 
 static void sv_control_component_init(AtkComponentIface* iface) {
@@ -238,9 +251,9 @@ static gint sv_control_get_n_actions(AtkAction* action) {
 
 static gboolean sv_control_do_action(AtkAction* action, gint index) {
     auto* control = reinterpret_cast<SvControl*>(action);
-    if (index != 0 || !control->tree || !control->tree->Manager()) return FALSE;
+    if (index != 0 || !control->tree) return FALSE;
     // Done from the window's own timer, after the reader's call has been answered.
-    return control->tree->Manager()->Accessible().DoDefaultAction(control->id) ? TRUE : FALSE;
+    return control->tree->Model()->DoDefaultAction(control->id) ? TRUE : FALSE;
 }
 
 static const gchar* sv_control_get_action_name(AtkAction* action, gint index) {
@@ -287,8 +300,7 @@ static void sv_text_init(SvText*) {}
 
 static std::string TextOf(AtkText* text) {
     AccessibleNode node;
-    return NodeOf(reinterpret_cast<SvControl*>(text), &node) ? toolkit::WideToUtf8(node.name)
-                                                             : std::string();
+    return NodeOf(reinterpret_cast<SvControl*>(text), &node) ? Utf8(node.name) : std::string();
 }
 
 static gchar* sv_text_get_text(AtkText* text, gint start, gint end) {
@@ -343,7 +355,7 @@ static toolkit::AtkTree* TreeOf(gpointer frame) { return reinterpret_cast<SvFram
 static const gchar* sv_frame_get_name(AtkObject* object) {
     toolkit::AtkTree* tree = TreeOf(object);
     if (!tree || !tree->Window()->window) return nullptr;
-    return Keep(object, "sv-name", toolkit::Utf8ToWide(SDL_GetWindowTitle(tree->Window()->window)));
+    return Keep(object, "sv-name", Wide(SDL_GetWindowTitle(tree->Window()->window)));
 }
 
 static gint sv_frame_get_n_children(AtkObject* object) {
@@ -415,8 +427,8 @@ static AtkObject* sv_frame_ref_accessible_at_point(AtkComponent* component, gint
                                                    AtkCoordType coords) {
     toolkit::AtkTree* tree = TreeOf(component);
     POINT pt{};
-    if (!tree || !tree->Manager() || !ToLayout(tree->Window(), x, y, coords, &pt)) return nullptr;
-    AtkObject* hit = tree->Control(tree->Manager()->Accessible().HitTest(pt));
+    if (!tree || !ToLayout(tree->Window(), x, y, coords, &pt)) return nullptr;
+    AtkObject* hit = tree->Control(tree->Model()->HitTest(pt));
     return hit ? ATK_OBJECT(g_object_ref(hit)) : nullptr;
 }
 
@@ -459,20 +471,20 @@ AtkObject* AtkApplication() {
     return application;
 }
 
-AtkTree::AtkTree(HWND window, CPaintManagerUI* manager) : window_(window), manager_(manager) {
+AtkTree::AtkTree(HWND window, AccessibleModel* model) : window_(window), model_(model) {
     auto* frame = static_cast<SvFrame*>(g_object_new(sv_frame_get_type(), nullptr));
     frame->tree = this;
     frame_ = ATK_OBJECT(frame);
     atk_object_set_role(frame_, ATK_ROLE_FRAME);
     atk_object_set_parent(frame_, AtkApplication());
     Trees().push_back(this);
-    manager_->Accessible().AddListener(this);
+    model_->AddListener(this);
     g_signal_emit_by_name(AtkApplication(), "children-changed::add",
                           static_cast<gint>(Trees().size() - 1), frame_);
 }
 
 AtkTree::~AtkTree() {
-    manager_->Accessible().RemoveListener(this);
+    model_->RemoveListener(this);
     const std::vector<AtkTree*>::iterator at = std::find(Trees().begin(), Trees().end(), this);
     const gint index = static_cast<gint>(at - Trees().begin());
     Trees().erase(at);
@@ -493,7 +505,7 @@ AtkObject* AtkTree::Control(int id) {
     const auto known = controls_.find(id);
     if (known != controls_.end()) return known->second;
     AccessibleNode node;
-    if (!manager_->Accessible().Find(id, &node)) return nullptr;
+    if (!model_->Find(id, &node)) return nullptr;
     auto* control = static_cast<SvControl*>(
         g_object_new(ShowsText(node.role) ? sv_text_get_type() : sv_control_get_type(), nullptr));
     control->tree = this;

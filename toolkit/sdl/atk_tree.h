@@ -15,13 +15,11 @@
 
 #include "UIAccessible.h"
 
-class CPaintManagerUI;
-
 namespace toolkit {
 
 class AtkTree final : public IAccessibleListener {
 public:
-    AtkTree(HWND window, CPaintManagerUI* manager);
+    AtkTree(HWND window, AccessibleModel* model);
     ~AtkTree() override;
     AtkTree(const AtkTree&) = delete;
     AtkTree& operator=(const AtkTree&) = delete;
@@ -33,7 +31,7 @@ public:
     AtkObject* Control(int id);
 
     HWND Window() const { return window_; }
-    CPaintManagerUI* Manager() const { return manager_; }
+    AccessibleModel* Model() const { return model_; }
     // The window has gained or lost the keyboard.
     void OnActivated(bool active);
 
@@ -43,7 +41,7 @@ public:
 
 private:
     HWND window_;
-    CPaintManagerUI* manager_;
+    AccessibleModel* model_;
     AtkObject* frame_ = nullptr;
     std::map<int, AtkObject*> controls_;
     int focused_ = 0;

@@ -276,7 +276,7 @@ HRESULT MsaaClient::accSelect(long flags, VARIANT child) {
     if (flags != SELFLAG_TAKEFOCUS) return DISP_E_MEMBERNOTFOUND;
     if (id > 0 && !node.focusable) return DISP_E_MEMBERNOTFOUND;
     SetFocus(link_->window);
-    link_->manager->SetFocus(id > 0 ? node.control : nullptr);
+    model->Focus(id);
     return S_OK;
 }
 
