@@ -21,11 +21,30 @@ namespace {
 constexpr int kLayoutResource = 133;
 
 // The folder the window works on, and under Wine also where that is on the host.
-std::wstring StatusCircleToolTip(const std::string& folder) {
+std::wstring FolderLines(const std::string& folder) {
     std::wstring text = Cp936ToWide(folder);
     const std::string onHost = DriveCHostPathOf(folder);
     if (!onHost.empty()) text += L"\n" + toolkit::Utf8ToWide(onHost.c_str());
     return text;
+}
+
+// "缺少 3 个文件：a、b、c": the decoders of `report` in `state`, the first few by name, as
+// Windows writes paths; empty when there are none.
+std::wstring DecoderLine(const DetectionReport& report, DecoderState state, const wchar_t* what) {
+    constexpr size_t kNamed = 4;
+    std::wstring names;
+    size_t count = 0;
+    for (const DecoderCheck& check : report.decoders) {
+        if (check.state != state) continue;
+        if (++count > kNamed) continue;
+        std::wstring name = Cp936ToWide(check.file);
+        for (wchar_t& c : name)
+            if (c == L'/') c = L'\\';
+        names += (names.empty() ? L"" : L"、") + name;
+    }
+    if (count == 0) return {};
+    return std::wstring(what) + L" " + std::to_wstring(count) + L" 个文件：" + names +
+           (count > kNamed ? L" 等" : L"") + L"\n";
 }
 
 void OpenSitePage(const char* pathAndQuery) {
@@ -34,6 +53,37 @@ void OpenSitePage(const char* pathAndQuery) {
 }
 
 }  // namespace
+
+// What a press on the status circle does on `page`, what is wrong with the folder when it
+// offers a repair, and which folder it is.
+std::wstring StatusCircleToolTip(int page, const std::string& folder,
+                                 const PayloadManifest& payload) {
+    std::wstring action;
+    switch (page) {
+        case CMainDlg::STATUS_COMPLETE:
+        case CMainDlg::STATUS_REPAIRED:
+            action = L"点击还原：删除解码器文件夹里的全部文件\n";
+            break;
+        case CMainDlg::STATUS_REPAIRING:
+            action = L"正在修复\n";
+            break;
+        case CMainDlg::STATUS_RESTORING:
+            action = L"正在还原\n";
+            break;
+        default: {
+            const DetectionReport report = DetectInstallationReport(folder, payload);
+            if (!report.result.found) {
+                action = L"点击安装：新建解码器文件夹并写入全部文件\n";
+            } else {
+                action = L"点击修复：重新写入全部解码器文件\n" +
+                         DecoderLine(report, DECODER_MISSING, L"缺少") +
+                         DecoderLine(report, DECODER_DAMAGED, L"已损坏");
+            }
+            break;
+        }
+    }
+    return action + FolderLines(folder);
+}
 
 CMainDlg::CMainDlg()
     : engine(new CHelper(CPaintManagerUI::GetResourceDll())),
@@ -52,7 +102,6 @@ CMainDlg::~CMainDlg() {
 
 void CMainDlg::InitWindow() {
     CenterWindow();
-    m_PaintManager.SetToolTip(L"status-circle", StatusCircleToolTip(preferredFolder).c_str());
     ShowStatus();
     ShowDaysSinceRepair();
     RememberProgressLabels();
@@ -128,6 +177,17 @@ void CMainDlg::OpenHomePage() { OpenSitePage("/?software"); }
 void CMainDlg::OpenSupportPage() { OpenSitePage("/support/?software"); }
 
 void CMainDlg::SelectPage(LPCWSTR tabName, int page) {
-    if (auto* tab = dynamic_cast<CTabLayoutUI*>(m_PaintManager.FindControl(tabName)))
-        tab->SelectItem(page);
+    auto* tab = dynamic_cast<CTabLayoutUI*>(m_PaintManager.FindControl(tabName));
+    if (!tab) return;
+    tab->SelectItem(page);
+    if (std::wstring(tabName) == L"tab_status") UpdateStatusToolTip();
+}
+
+void CMainDlg::UpdateStatusToolTip() {
+    auto* tab = dynamic_cast<CTabLayoutUI*>(m_PaintManager.FindControl(L"tab_status"));
+    if (!tab) return;
+    const std::wstring text = StatusCircleToolTip(tab->GetCurSel(), preferredFolder, payload);
+    // The circle behind the button, and the animation in its place while a run goes.
+    m_PaintManager.SetToolTip(L"status-bg", text.c_str());
+    m_PaintManager.SetToolTip(L"status-anim", text.c_str());
 }

@@ -77,7 +77,9 @@ private:
     void OnRunEnded(OperatorType operatorType, const RunReport& report);
     void ShowFailure(OperatorType operatorType, const std::wstring& line);
     void ShowStatusPage(const DetectionResult& detected);
+    // Selecting a page of "tab_status" also says on the status circle what a press does.
     void SelectPage(LPCWSTR tabName, int page);
+    void UpdateStatusToolTip();
     void SetLabelText(OperatorType operatorType, const std::wstring& text);
     // Keeps the layout's texts of the progress labels, for StartRun to put back.
     void RememberProgressLabels();
@@ -98,3 +100,8 @@ private:
 
 // Stores the current time as the date of the last repair.
 void RecordRepairDate();
+
+// The status circle's tooltip on "tab_status" page `page`: what a press does (and, where it
+// offers a repair, which decoder files are missing or damaged), then the folder.
+std::wstring StatusCircleToolTip(int page, const std::string& folder,
+                                 const PayloadManifest& payload);

@@ -1,5 +1,9 @@
 #include "UIButton.h"
 
+#include <algorithm>
+
+#include "UIManager.h"
+
 LPCWSTR CButtonUI::GetClass() const { return L"Button"; }
 
 void CButtonUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
@@ -11,6 +15,10 @@ void CButtonUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
         m_hotImage = toolkit::ParseImage(v);
     else if (n == L"pushedimage")
         m_pushedImage = toolkit::ParseImage(v);
+    else if (n == L"hottextcolor")
+        m_hotTextColor = toolkit::ParseColor(v), m_hasHotTextColor = true;
+    else if (n == L"focusshape")
+        m_roundFocus = v == L"round";
     else
         CLabelUI::SetAttribute(name, value);
 }
@@ -18,6 +26,11 @@ void CButtonUI::SetAttribute(LPCWSTR name, LPCWSTR value) {
 int CButtonUI::GetNaturalHeight() const { return CLabelUI::GetNaturalHeight() + 4; }
 bool CButtonUI::StopsCaptionDrag() const { return true; }
 bool CButtonUI::IsClickable() const { return true; }
+
+DWORD CButtonUI::CurrentTextColor() const {
+    return m_hasHotTextColor && GetState() != STATE_NORMAL ? m_hotTextColor
+                                                           : CLabelUI::CurrentTextColor();
+}
 
 void CButtonUI::SetHot(bool hot) {
     if (m_hot == hot) return;
@@ -60,6 +73,50 @@ void CButtonUI::CollectPictures(std::vector<toolkit::PictureName>* pictures) con
     AddPicture(m_pushedImage, pictures);
 }
 
+namespace {
+
+// The text's format as PaintSelf draws it.
+UINT TextFormat(bool hasAlign, UINT align) {
+    if (hasAlign && align != DT_CENTER) return DT_SINGLELINE | align;
+    return DT_SINGLELINE | DT_CENTER | DT_VCENTER;
+}
+
+// The ring leaves this much room round what it surrounds (its own width included).
+constexpr LONG kFocusRingMargin = 4;
+
+}  // namespace
+
+FocusRing CButtonUI::GetFocusRing() const {
+    const RECT pos = GetPos();
+    if (m_roundFocus) {
+        // The largest circle in the button, one unit in from its edge.
+        const LONG side = std::min(toolkit::Width(pos), toolkit::Height(pos)) - 2;
+        const LONG x = pos.left + (toolkit::Width(pos) - side) / 2;
+        const LONG y = pos.top + (toolkit::Height(pos) - side) / 2;
+        return {{x, y, x + side, y + side}, true};
+    }
+    // A picture without dest fills the button: the ring goes round the button itself.
+    if (!m_normalImage.IsEmpty() && !m_normalImage.hasDest) return {pos, false};
+    RECT content{};
+    if (!m_normalImage.IsEmpty()) {
+        const RECT& d = m_normalImage.dest;
+        content = toolkit::Intersect(
+            {pos.left + d.left, pos.top + d.top, pos.left + d.right, pos.top + d.bottom}, pos);
+    }
+    RECT text{};
+    if (TextBox(pos, TextFormat(HasAlign(), GetTextAlign()), &text))
+        content = toolkit::Union(content, text);
+    if (toolkit::IsEmpty(content)) return {pos, false};
+    RECT ring{content.left - kFocusRingMargin, content.top - kFocusRingMargin,
+              content.right + kFocusRingMargin, content.bottom + kFocusRingMargin};
+    // Inside the window.
+    if (CPaintManagerUI* manager = GetManager()) {
+        const SIZE client = manager->GetClientSize();
+        ring = toolkit::Intersect(ring, {0, 0, client.cx, client.cy});
+    }
+    return {ring, false};
+}
+
 void CButtonUI::PaintSelf(IRender& render, const RECT& clip) {
     CControlUI::PaintSelf(render, clip);
     // A state picture that can't be drawn falls back to the normal one.
@@ -67,8 +124,5 @@ void CButtonUI::PaintSelf(IRender& render, const RECT& clip) {
     if (!DrawImage(render, image, clip) && &image != &m_normalImage)
         DrawImage(render, m_normalImage, clip);
     // Centred both ways unless align places the text left or right, at the top.
-    const UINT align = GetTextAlign();
-    UINT format = DT_SINGLELINE | DT_CENTER | DT_VCENTER;
-    if (HasAlign() && align != DT_CENTER) format = DT_SINGLELINE | align;
-    PaintText(render, GetPos(), format, clip);
+    PaintText(render, GetPos(), TextFormat(HasAlign(), GetTextAlign()), clip);
 }

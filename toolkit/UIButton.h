@@ -22,9 +22,15 @@ public:
     // The picture the current state shows: its own, or else the normal one.
     const toolkit::ImageDescriptor& GetStateImage() const;
     void CollectPictures(std::vector<toolkit::PictureName>* pictures) const override;
+    // focusshape="round": a circle inside the button (a round picture). Otherwise around
+    // what the button draws, its picture's dest and its text, clear of both; just inside
+    // its place when its picture fills it.
+    FocusRing GetFocusRing() const override;
 
 protected:
     void PaintSelf(IRender& render, const RECT& clip) override;
+    // hottextcolor while the pointer is over the button or holds it down, where it is set.
+    DWORD CurrentTextColor() const override;
 
 private:
     toolkit::ImageDescriptor m_normalImage;
@@ -32,4 +38,7 @@ private:
     toolkit::ImageDescriptor m_pushedImage;
     bool m_hot = false;
     bool m_pushed = false;
+    bool m_roundFocus = false;
+    DWORD m_hotTextColor = 0;
+    bool m_hasHotTextColor = false;
 };

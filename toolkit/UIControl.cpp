@@ -153,7 +153,8 @@ bool CControlUI::IsClickable() const { return false; }
 void CControlUI::SetHot(bool) {}
 void CControlUI::SetPushed(bool) {}
 
-const std::wstring& CControlUI::GetToolTip() const { return m_toolTip; }
+std::wstring CControlUI::GetToolTip() const { return m_toolTip; }
+FocusRing CControlUI::GetFocusRing() const { return {GetPos(), false}; }
 void CControlUI::SetToolTip(LPCWSTR text) { m_toolTip = text ? text : L""; }
 
 CControlUI* CControlUI::FindControlAt(POINT pt) {

@@ -72,9 +72,12 @@ public:
     virtual void SetPushed(bool pushed);
 
     // The text shown in a small popup when the pointer rests on the control (the layout's
-    // tooltip attribute); empty for none.
-    const std::wstring& GetToolTip() const;
+    // tooltip attribute, or what SetToolTip set); empty for none.
+    virtual std::wstring GetToolTip() const;
     void SetToolTip(LPCWSTR text);
+    // Where the focus cue goes while the control has the keyboard focus: just inside its
+    // place unless the control says otherwise.
+    virtual FocusRing GetFocusRing() const;
     // The topmost visible control at `pt` that takes the mouse, or null.
     virtual CControlUI* FindControlAt(POINT pt);
     // Visits this control and all below it in document order; stops when `visit` is true.

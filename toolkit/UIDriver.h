@@ -36,6 +36,10 @@ struct WindowParams {
     std::wstring title;
     std::wstring className;  // the system's window class (WM_CLASS on X11)
     int x = 0, y = 0, cx = 0, cy = 0;
+    // CWindowWnd::Create's styles. The Win32 driver makes the window with them, less the
+    // system frame's bits and WS_VISIBLE, plus WS_MINIMIZEBOX (toolkit/README.md); SDL's
+    // windows have no such styles.
+    DWORD style = 0, exStyle = 0;
 };
 
 // The window object as a driver sees it (CWindowWnd). Called on the UI thread only.

@@ -1,6 +1,9 @@
 // The pointer and the keys: control states, clicks, focus and its cue, and tooltips.
 #include "UIManager.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 // The manager's own timers go through the host with no control.
@@ -83,33 +86,31 @@ void CPaintManagerUI::ShowFocusCue(bool show) {
 }
 
 void CPaintManagerUI::InvalidateFocusCue() {
-    if (m_focus) Invalidate(m_focus->GetPos());
+    if (m_focus) Invalidate(m_focus->GetFocusRing().rect);
 }
 
-void CPaintManagerUI::OnKeyDown(UINT virtualKey, bool repeat) {
+void CPaintManagerUI::OnKeyDown(UINT virtualKey, bool repeat, bool shift) {
     if (virtualKey != VK_TAB && virtualKey != VK_SPACE && virtualKey != VK_RETURN) return;
     // The keyboard is in use: show where the focus is, as Windows does after a key.
     ShowFocusCue(true);
     if (virtualKey == VK_TAB) {
         if (!m_root) return;
-        // The next shown button in document order after the focused one, wrapping round.
-        CControlUI* first = nullptr;
-        CControlUI* next = nullptr;
-        bool passed = m_focus == nullptr;
+        // The shown buttons in document order; the focus moves to the next one, or with
+        // Shift to the one before, wrapping round.
+        std::vector<CControlUI*> order;
         m_root->Visit([&](CControlUI* c) {
-            if (c == m_focus) {
-                passed = true;
-                return false;
-            }
-            if (!c->IsClickable() || !c->IsVisible()) return false;
-            if (!first) first = c;
-            if (passed) {
-                next = c;
-                return true;
-            }
+            if (c->IsClickable() && c->IsVisible()) order.push_back(c);
             return false;
         });
-        SetFocus(next ? next : first);
+        if (order.empty()) return;
+        const auto at = std::find(order.begin(), order.end(), m_focus);
+        const size_t n = order.size();
+        size_t next = shift ? n - 1 : 0;
+        if (at != order.end()) {
+            const size_t i = static_cast<size_t>(at - order.begin());
+            next = shift ? (i + n - 1) % n : (i + 1) % n;
+        }
+        SetFocus(order[next]);
         return;
     }
     // A held key repeats its key-down; only the first one clicks.
@@ -186,7 +187,24 @@ void CPaintManagerUI::ShowToolTipNow() {
     if (!m_toolTipTarget || m_toolTipDone || !m_host || !m_toolTipTarget->IsVisible()) return;
     m_toolTipDone = true;
     m_toolTipShown = true;
-    m_host->ShowToolTip(m_toolTipTarget->GetToolTip(), m_toolTipTarget->GetPos());
+    m_host->ShowToolTip(m_toolTipTarget->GetToolTip(), m_toolTipTarget->GetPos(),
+                        ToolTipKeepClear(m_toolTipTarget));
+}
+
+RECT CPaintManagerUI::ToolTipKeepClear(CControlUI* target) const {
+    // How far below the control a line still tells about it.
+    constexpr LONG kReach = 48;
+    const RECT pos = target->GetPos();
+    const RECT band{pos.left, pos.bottom, pos.right, pos.bottom + kReach};
+    RECT keep{};
+    m_root->Visit([&](CControlUI* c) {
+        if (c == target || !c->IsVisible() || c->GetText().empty()) return false;
+        const RECT r = c->GetPos();
+        if (toolkit::IsEmpty(toolkit::Intersect(r, band))) return false;
+        keep = toolkit::Union(keep, r);
+        return false;
+    });
+    return keep;
 }
 
 void CPaintManagerUI::HideToolTip() {

@@ -198,9 +198,9 @@ void CPaintManagerUI::Paint(IRender& render, const RECT& dirty) {
     EnsureLayout();
     m_root->DoPaint(render, dirty);
     RECT clip;
-    if (m_focusCue && m_focus && m_focus->IsVisible() &&
-        toolkit::Intersect(m_focus->GetPos(), dirty, &clip))
-        render.DrawFocusRect(m_focus->GetPos(), clip);
+    if (!m_focusCue || !m_focus || !m_focus->IsVisible()) return;
+    const FocusRing ring = m_focus->GetFocusRing();
+    if (toolkit::Intersect(ring.rect, dirty, &clip)) render.DrawFocusRing(ring, clip);
 }
 
 void CPaintManagerUI::AttachTree() {

@@ -89,10 +89,11 @@ public:
     void OnMouseLeave();
     void OnLButtonDown(POINT pt);
     void OnLButtonUp(POINT pt);
-    // VK_TAB moves the focus to the next button; VK_SPACE and VK_RETURN click it, but not
-    // when `repeat` says the key is held and this is the keyboard's auto-repeat. Any of them
-    // shows the focus cue, which the next press of the pointer hides.
-    void OnKeyDown(UINT virtualKey, bool repeat = false);
+    // VK_TAB moves the focus to the next button (with `shift`, to the one before);
+    // VK_SPACE and VK_RETURN click it, but not when `repeat` says the key is held and this
+    // is the keyboard's auto-repeat. Any of them shows the focus cue, which the next press
+    // of the pointer hides.
+    void OnKeyDown(UINT virtualKey, bool repeat = false, bool shift = false);
     // A timer of the host: a control's, or the manager's own (`control` null).
     void OnTimer(CControlUI* control, UINT id);
 
@@ -132,6 +133,8 @@ private:
     void ShowFocusCue(bool show);
     void InvalidateFocusCue();
     CControlUI* ToolTipAt(POINT pt) const;
+    // The text lines just below `target` that its tooltip mustn't cover.
+    RECT ToolTipKeepClear(CControlUI* target) const;
     void TrackToolTip(POINT pt);
     void ShowToolTipNow();
     void HideToolTip();

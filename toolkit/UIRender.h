@@ -32,6 +32,13 @@ static_assert(DT_LEFT == 0 && DT_TOP == 0 && DT_CENTER == 1 && DT_RIGHT == 2 && 
                   DT_WORDBREAK == 0x10 && DT_SINGLELINE == 0x20,
               "text placement flags");
 
+// Where the keyboard focus cue goes: a ring just inside `rect`, round (a circle or a
+// stadium) or with slightly rounded corners.
+struct FocusRing {
+    RECT rect{};
+    bool round = false;
+};
+
 // Pictures are named as the layout names them: res and restype ("134", "png"). The
 // driver loads each one once, from the module's resources, and shares it.
 class IRender {
@@ -63,9 +70,9 @@ public:
                                        int frame) = 0;
     virtual void DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,
                                     const RECT& dest, const RECT& clip) = 0;
-    // The keyboard focus cue around `rect` (a light 1-pixel ring, or the system's focus
-    // rectangle), inside it, clipped to `clip`.
-    virtual void DrawFocusRect(const RECT& rect, const RECT& clip) = 0;
+    // The keyboard focus cue: a light ring just inside `ring.rect` (FocusRingMask
+    // gives its pixels at the render's factor), clipped to `clip`.
+    virtual void DrawFocusRing(const FocusRing& ring, const RECT& clip) = 0;
 };
 
 class CControlUI;
@@ -81,8 +88,10 @@ public:
     // A repeating timer per (control, id); SetTimer again changes its period.
     virtual void SetTimer(CControlUI* control, UINT id, UINT elapseMs) = 0;
     virtual void KillTimer(CControlUI* control, UINT id) = 0;
-    // A small popup with `text` near `rect` (client coordinates, below it where there is
-    // room), until HideToolTip; a second ShowToolTip replaces the first.
-    virtual void ShowToolTip(const std::wstring& text, const RECT& rect) = 0;
+    // A small popup with `text` near `rect` (client coordinates), until HideToolTip; a
+    // second ShowToolTip replaces the first. It is placed by toolkit::PlaceToolTip: below
+    // `rect` where there is room and it leaves `keepClear` (client coordinates, the lines
+    // that tell about the control; may be empty) uncovered, else beside or above it.
+    virtual void ShowToolTip(const std::wstring& text, const RECT& rect, const RECT& keepClear) = 0;
     virtual void HideToolTip() = 0;
 };

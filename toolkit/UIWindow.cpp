@@ -20,8 +20,8 @@ CWindowWnd::operator HWND() const { return m_hWnd; }
 
 toolkit::NativeWindow* CWindowWnd::GetNativeWindow() const { return m_native; }
 
-HWND CWindowWnd::Create(HWND, LPCWSTR name, DWORD style, DWORD, int x, int y, int cx, int cy,
-                        HMENU) {
+HWND CWindowWnd::Create(HWND, LPCWSTR name, DWORD style, DWORD exStyle, int x, int y, int cx,
+                        int cy, HMENU) {
     if (m_hWnd) return m_hWnd;
     SIZE size{cx, cy};
     PrepareCreate(&size);
@@ -33,6 +33,8 @@ HWND CWindowWnd::Create(HWND, LPCWSTR name, DWORD style, DWORD, int x, int y, in
     params.y = y;
     params.cx = size.cx;
     params.cy = size.cy;
+    params.style = style;
+    params.exStyle = exStyle;
     // The window is always borderless: the skin draws its own caption and frame.
     if (!toolkit::CreateNativeWindow(this, params)) return nullptr;
     if (m_hWnd && (style & WS_VISIBLE)) ShowWindow(true, false);

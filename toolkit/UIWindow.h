@@ -15,7 +15,7 @@ public:
     HWND GetHWND() const;
     operator HWND() const;
 
-    // Makes a borderless window (the caption bits of `style` are dropped), with the class
+    // Makes a borderless window (the frame bits of the styles are dropped), with the class
     // name as its window class and `name` as its title, and sends it WM_CREATE before
     // anything shows. With WS_VISIBLE in `style` it shows once created. Null on failure.
     HWND Create(HWND parent, LPCWSTR name, DWORD style, DWORD exStyle, int x, int y, int cx, int cy,

@@ -60,19 +60,47 @@ TEST_F(MainDlgTest, DetectionPicksTheStatusPage) {
     }
 }
 
-// The status circle says which folder the window works on: its Windows path and, under
-// Wine, where that lies on the host.
-TEST_F(MainDlgTest, StatusCircleNamesTheFolder) {
-    InstallCodecs(12);
-    Open();
+// The status circle says what a press does, what is wrong with the folder where it offers a
+// repair, and which folder the window works on: its Windows path and, under Wine, where that
+// lies on the host.
+TEST_F(MainDlgTest, StatusCircleSaysWhatAPressDoes) {
 #ifdef _WIN32
     // Drive C: is the system's own there: the folder has no other place to name.
-    const std::wstring expected = L"C:\\Users\\Public\\rurez";
+    const std::wstring folder = L"C:\\Users\\Public\\rurez";
 #else
-    const std::wstring expected =
+    const std::wstring folder =
         L"C:\\Users\\Public\\rurez\n" + toolkit::Utf8ToWide(CodecFolder().c_str());
 #endif
-    EXPECT_EQ(Find(L"status-circle")->GetToolTip(), expected);
+    struct Case {
+        int installed;  // -1: no folder
+        bool emptyCook;
+        std::wstring lines;
+    } cases[] = {
+        {12, false, L"点击还原：删除解码器文件夹里的全部文件\n"},
+        {-1, false, L"点击安装：新建解码器文件夹并写入全部文件\n"},
+        {9, false,
+         L"点击修复：重新写入全部解码器文件\n缺少 3 个文件：Rpl\\Codecs\\raac.dll、"
+         L"Rpl\\Codecs\\ralf.dll、Rpl\\Codecs\\sipr.dll\n"},
+        {12, true, L"点击修复：重新写入全部解码器文件\n已损坏 1 个文件：Rpl\\Codecs\\cook.dll\n"},
+        {0, false,
+         L"点击修复：重新写入全部解码器文件\n缺少 12 个文件：RevavirOdavIV.dll、pncrt.dll、"
+         L"Rpl\\Codecs\\14_43260.dll、Rpl\\Codecs\\28_83260.dll 等\n"},
+    };
+    for (const Case& c : cases) {
+        RemoveCodecFolder();
+        if (c.installed >= 0) InstallCodecs(c.installed);
+        if (c.emptyCook) TempWinePrefix::WriteFile(CodecFolder() + "/Rpl/Codecs/cook.dll", "");
+        Open();
+        EXPECT_EQ(Find(L"status-bg")->GetToolTip(), c.lines + folder) << c.installed;
+        Close();
+    }
+    // A finished repair offers a restore, and says so.
+    Open();
+    Click(L"repairbtn");
+    ASSERT_TRUE(WaitForPages(5, 2));
+    EXPECT_EQ(Find(L"status-bg")->GetToolTip(),
+              L"点击还原：删除解码器文件夹里的全部文件\n" + folder);
+    ASSERT_TRUE(WaitForRunsToEnd());
     Close();
 }
 

@@ -15,7 +15,7 @@ import subprocess
 import sys
 import time
 
-from PIL import Image, ImageGrab
+from PIL import Image, ImageChops, ImageGrab
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import e2e_test as e2e  # noqa: E402
@@ -41,6 +41,111 @@ def wait_for_state(session, state, timeout=10.0):
             return True
         time.sleep(0.1)
     return False
+
+
+def grab():
+    return ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB")
+
+
+def bright(pixel, at_least=200):
+    return min(pixel) >= at_least
+
+
+def look_and_feel(s, factor, out, tag):
+    """What a user sees at a factor: the window's size, hover from the background (the first
+    move onto a control counts), the status circle's tooltip clear of the line below it,
+    Tab to the circle with its round ring, Shift+Tab back, and a click at a control's place.
+    Ends the session."""
+    px = lambda v: int(round(v * factor))  # noqa: E731
+    mid = lambda v: px(v + 0.5)  # noqa: E731
+    check(s.size == (px(458), px(358)),
+          "at factor %s the window is %dx%d, not %dx%d" % (factor, *s.size, px(458), px(358)))
+    x0, y0 = s.origin
+    screen = lambda p: (x0 + mid(p[0]), y0 + mid(p[1]))  # noqa: E731
+    # From the background onto the close button: hot (red) at once.
+    xdotool("mousemove", *screen(CAPTION_POINT))
+    time.sleep(0.5)
+    xdotool("mousemove", *screen(CLOSE_BUTTON))
+    time.sleep(0.4)
+    hot = grab().getpixel((x0 + px(455), y0 + px(17)))
+    check(abs(hot[0] - 0xD1) <= 8 and abs(hot[1] - 0x5A) <= 8,
+          "at factor %s the close button is not hot after the first move from the background "
+          "(%s)" % (factor, hot))
+    # From the background onto the circle: its tooltip shows after a rest, not over the line.
+    xdotool("mousemove", *screen(CAPTION_POINT))
+    time.sleep(0.6)
+    before = grab()
+    xdotool("mousemove", *screen(STATUS_BUTTON))
+    time.sleep(1.5)
+    after = grab()
+    after.save(os.path.join(out, "%s-tooltip.png" % tag))
+    box = ImageChops.difference(before, after).getbbox()
+    line = (x0 + px(129), y0 + px(220), x0 + px(329), y0 + px(250))
+    check(box is not None, "at factor %s the status circle shows no tooltip" % factor)
+    if box:
+        covers = box[0] < line[2] and line[0] < box[2] and box[1] < line[3] and line[1] < box[3]
+        check(not covers, "at factor %s the circle's tooltip %s covers its line %s" %
+              (factor, box, line))
+    xdotool("mousemove", AWAY[0], AWAY[1])
+    time.sleep(0.3)
+    # Tab three times: the ring round the circle, clear of its corners; Shift+Tab: closebtn.
+    xdotool("windowactivate", "--sync", s.window)
+    for _ in range(3):
+        xdotool("key", "Tab")
+    time.sleep(0.5)
+    ring = grab()
+    ring.crop((x0, y0, x0 + s.size[0], y0 + s.size[1])).save(
+        os.path.join(out, "%s-focus.png" % tag))
+    top = [ring.getpixel((x0 + mid(229), y0 + y)) for y in range(px(60), px(64))]
+    check(sum(bright(p) for p in top) >= 2,
+          "at factor %s no ring shows round the status circle: %s" % (factor, top))
+    check(not bright(ring.getpixel((x0 + px(166), y0 + px(63)))),
+          "at factor %s the ring is not round" % factor)
+    xdotool("key", "shift+Tab")
+    time.sleep(0.5)
+    back = grab()
+    check(not bright(back.getpixel((x0 + mid(229), y0 + px(62)))),
+          "at factor %s Shift+Tab left the ring on the circle" % factor)
+    # The close button at its place times the factor ends the program.
+    s.click((mid(CLOSE_BUTTON[0]), mid(CLOSE_BUTTON[1])))
+    check(s.wait_exit(20) == 0, "closebtn at factor %s did not end the program with 0" % factor)
+
+
+def text_in_locale(exe, refs, lang, out, log):
+    """A prefix of another language, without a stand-in for the layout's face: the window
+    draws its Chinese as in the Chinese prefix (no boxes), and no dark frame round it."""
+    prefix = Prefix(lang)
+    try:
+        # A white desktop: a shadow that can't be blended would show as a dark frame on it.
+        white = os.path.join(out, "white.png")
+        Image.new("RGB", (16, 16), (255, 255, 255)).save(white)
+        # ImageMagick keeps serving the root's picture until it is ended.
+        backdrop = subprocess.Popen(["display", "-window", "root", white],
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        time.sleep(1.0)
+        s = Session(exe, prefix, log)
+        image = s.shot()
+        image.save(os.path.join(out, "07-%s.png" % lang))
+        x0, y0 = s.origin
+        w, h = s.size
+        screen = grab()
+        around = [screen.getpixel(p) for p in ((x0 - 2, y0 + 100), (x0 + 200, y0 - 2),
+                                                (x0 + w + 1, y0 + 100), (x0 + 200, y0 + h + 1))]
+        check(bright(screen.getpixel((2, 2)), 240), "the white desktop didn't show")
+        check(all(bright(p, 240) for p in around),
+              "a dark frame round the window without a compositing manager: %s" % around)
+        backdrop.terminate()
+        backdrop.wait(timeout=10)
+        for region, what in ((WINDOW, "the window"), ((0, 0, 458, 30), "the title"),
+                             ((0, 328, 458, 358), "the links")):
+            d = e2e.difference(image.crop(region), refs["start"].crop(region))
+            print("%s in %s: difference %.2f" % (what, lang, d), flush=True)
+            check(d <= 1.0, "in %s %s is not drawn as in the Chinese prefix (difference %.2f)" %
+                  (lang, what, d))
+        s.click(CLOSE_BUTTON)
+        check(s.wait_exit(20) == 0, "closebtn in %s did not end the program with 0" % lang)
+    finally:
+        prefix.close()
 
 
 # Skipped (ctest's SKIP_RETURN_CODE) without Wine or the locale for code page 936.
@@ -224,16 +329,17 @@ def main():
         xdotool("key", "alt+F4")
         check(s.wait_exit(20) == 0, "Alt+F4 did not end the program with exit code 0")
 
-        # 9. At 192 dpi the window is drawn at factor 2: twice the size, its places twice as
-        # far, so the close button is at twice its place.
-        prefix.set_dpi(192)
-        s = Session(args.exe, prefix, log)
-        check(s.size == (916, 716), "at 192 dpi the window is %dx%d, not 916x716" % s.size)
-        screen = ImageGrab.grab(xdisplay=os.environ["DISPLAY"]).convert("RGB")
-        x, y = s.origin
-        screen.crop((x, y, x + 916, y + 716)).save(os.path.join(out, "06-factor-2.png"))
-        s.click((CLOSE_BUTTON[0] * 2, CLOSE_BUTTON[1] * 2))
-        check(s.wait_exit(20) == 0, "closebtn at factor 2 did not end the program with 0")
+        # 9. At 96, 144 and 192 dpi: drawn at factors 1, 1.5 and 2 (DPI / 96), and what the
+        # pointer and the keys do there.
+        for dpi, tag in ((96, "08-factor-1"), (144, "09-factor-1.5"), (192, "10-factor-2")):
+            prefix.set_dpi(dpi)
+            s = Session(args.exe, prefix, log)
+            look_and_feel(s, dpi / 96, out, tag)
+        prefix.set_dpi(96)
+
+        # 10. Outside a Chinese locale the text is still Chinese, not boxes.
+        for lang in ("en_US.UTF-8", "C.UTF-8"):
+            text_in_locale(args.exe, refs, lang, out, log)
     finally:
         log.close()
         prefix.close()

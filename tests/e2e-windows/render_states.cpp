@@ -37,21 +37,21 @@ std::wstring FromUtf8(const std::string& text) {
 // The whole client area as the window paints it, as a binary PPM.
 bool SaveClientArea(CPaintManagerUI& manager, const std::string& path) {
     auto* render = dynamic_cast<toolkit::GdiRender*>(manager.GetRender());
+    if (!render) return false;
+    const SIZE device = render->Scale().ToDevice(manager.GetClientSize());
+    if (!render->Resize(device.cx, device.cy)) return false;
     const SIZE size = manager.GetClientSize();
-    if (!render || !render->Resize(size.cx * render->Scale(), size.cy * render->Scale()))
-        return false;
     const RECT all{0, 0, size.cx, size.cy};
-    const int k = render->Scale();
-    render->BeginPaint(RECT{0, 0, size.cx * k, size.cy * k});
+    render->BeginPaint(RECT{0, 0, device.cx, device.cy});
     manager.Paint(*render, all);
     render->EndPaint();
     FILE* out = std::fopen(path.c_str(), "wb");
     if (!out) return false;
-    std::fprintf(out, "P6\n%ld %ld\n255\n", size.cx * k, size.cy * k);
+    std::fprintf(out, "P6\n%ld %ld\n255\n", device.cx, device.cy);
     const uint32_t* pixels = render->Pixels();
     const long stride = render->Size().cx;
-    for (long y = 0; y < size.cy * k; ++y) {
-        for (long x = 0; x < size.cx * k; ++x) {
+    for (long y = 0; y < device.cy; ++y) {
+        for (long x = 0; x < device.cx; ++x) {
             const uint32_t p = pixels[y * stride + x];
             const unsigned char rgb[3] = {static_cast<unsigned char>(p >> 16),
                                           static_cast<unsigned char>(p >> 8),

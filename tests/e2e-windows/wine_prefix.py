@@ -23,12 +23,14 @@ class Prefix:
     Chinese locale (ANSI code page 936), a time zone and WenQuanYi Micro Hei standing in for
     微软雅黑. Never ~/.wine: HOME points into the prefix's own folder too."""
 
-    def __init__(self):
+    def __init__(self, lang="zh_CN.UTF-8"):
+        """`lang` other than Chinese: a prefix as a user of another language has it, without
+        the stand-in for 微软雅黑."""
         self.root = tempfile.mkdtemp(prefix="sonvira-e2e-windows-")
         self.path = os.path.join(self.root, "prefix")
         self.env = dict(os.environ, WINEPREFIX=self.path, WINEARCH="win32", WINEDEBUG="-all",
-                        HOME=os.path.join(self.root, "home"), LANG="zh_CN.UTF-8",
-                        LC_ALL="zh_CN.UTF-8", TZ="CST-8",
+                        HOME=os.path.join(self.root, "home"), LANG=lang,
+                        LC_ALL=lang, TZ="CST-8",
                         # No installer windows for .NET or the HTML engine.
                         WINEDLLOVERRIDES="mscoree,mshtml=")
         os.makedirs(self.env["HOME"])
@@ -36,9 +38,11 @@ class Prefix:
         quiet.pop("DISPLAY", None)
         subprocess.run(["wineboot", "--init"], env=quiet, check=True, timeout=600,
                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements", "/v",
-                        "微软雅黑", "/d", "WenQuanYi Micro Hei", "/f"], env=quiet, check=True,
-                       timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if lang.startswith("zh_CN"):
+            subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\Fonts\Replacements",
+                            "/v", "微软雅黑", "/d", "WenQuanYi Micro Hei", "/f"], env=quiet,
+                           check=True, timeout=120, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
         subprocess.run(["wineserver", "--wait"], env=quiet, timeout=120)
         # One wine server for all the starts of the program.
         subprocess.run(["wineserver", "--persistent"], env=self.env, timeout=60)

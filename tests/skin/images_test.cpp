@@ -207,10 +207,16 @@ TEST(SkinImages, TitleButtonFramesShowTheirStates) {
         EXPECT_EQ(c.a, 255);
     }
     EXPECT_EQ(Pixel(minimise.get(), 1, 1).a, 0);
-    EXPECT_EQ(Pixel(minimise.get(), 41, 1).a, 0);
     const SDL_Color hot = Pixel(minimise.get(), 21, 1);
     EXPECT_EQ(hot.r, 255);
     EXPECT_NEAR(hot.a, 64, 2) << "a white square at a quarter opacity";
+    // Pushed: a fainter square, and the bar a pixel lower than in the other frames.
+    const SDL_Color pushed = Pixel(minimise.get(), 41, 1);
+    EXPECT_EQ(pushed.r, 255);
+    EXPECT_NEAR(pushed.a, 31, 2);
+    EXPECT_EQ(Pixel(minimise.get(), 10, 10).a, 255);
+    EXPECT_NEAR(Pixel(minimise.get(), 50, 10).a, 31, 2);
+    EXPECT_EQ(Pixel(minimise.get(), 50, 11).a, 255);
 }
 
 }  // namespace

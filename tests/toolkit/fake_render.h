@@ -39,7 +39,7 @@ public:
     std::vector<DrawnText> texts;
     std::vector<DrawnImage> drawn;
     std::vector<DrawnFrame> frames;
-    std::vector<std::pair<RECT, RECT>> focusRects;  // ring and clip
+    std::vector<std::pair<FocusRing, RECT>> focusRings;  // ring and clip
 
     void SetFonts(const std::vector<TFontInfo>& f) override { fonts = f; }
     int lineHeightCalls = 0;  // what laying out a label without a height asks
@@ -77,15 +77,15 @@ public:
                             const RECT& dest, const RECT& clip) override {
         frames.push_back({res, frame, dest, clip});
     }
-    void DrawFocusRect(const RECT& rect, const RECT& clip) override {
-        focusRects.push_back({rect, clip});
+    void DrawFocusRing(const FocusRing& ring, const RECT& clip) override {
+        focusRings.push_back({ring, clip});
     }
 
     void Clear() {
         texts.clear();
         drawn.clear();
         frames.clear();
-        focusRects.clear();
+        focusRings.clear();
     }
     const DrawnText* TextOf(const std::wstring& text) const {
         for (const DrawnText& t : texts)
@@ -104,14 +104,16 @@ public:
         timers[{control, id}] = elapseMs;
     }
     void KillTimer(CControlUI* control, UINT id) override { timers.erase({control, id}); }
-    void ShowToolTip(const std::wstring& text, const RECT& rect) override {
+    void ShowToolTip(const std::wstring& text, const RECT& rect, const RECT& keepClear) override {
         toolTip = text;
         toolTipNear = rect;
+        toolTipKeepClear = keepClear;
     }
     void HideToolTip() override { toolTip.clear(); }
 
     std::wstring toolTip;  // the one shown, empty when none
     RECT toolTipNear{};
+    RECT toolTipKeepClear{};
 };
 
 // Collects every notification.

@@ -123,6 +123,87 @@ TEST_F(RealLayout, SpaceAndEnterClickTheFocusedButtonTabMovesTheFocus) {
     EXPECT_EQ(manager.GetFocus()->GetName(), L"minbtn");
 }
 
+// The links light up under the pointer; their colour comes back when it leaves.
+TEST_F(RealLayout, LinksTakeTheirHotColourUnderThePointer) {
+    auto colour = [&] {
+        render.Clear();
+        manager.Paint(render, RECT{0, 0, 458, 358});
+        const DrawnText* help = render.TextOf(L"\u3000\u3000使用帮助");
+        return help ? help->color : 0;
+    };
+    EXPECT_EQ(colour(), 0xFFB0D4EBu);
+    manager.OnMouseMove(kHelp);
+    EXPECT_EQ(colour(), 0xFFFFFFFFu);
+    manager.OnMouseLeave();
+    EXPECT_EQ(colour(), 0xFFB0D4EBu);
+}
+
+TEST_F(RealLayout, ShiftTabMovesTheFocusBack) {
+    const std::wstring order[] = {L"support",  L"official-website", L"help",   L"repairbtn",
+                                  L"closebtn", L"minbtn",           L"support"};
+    for (const std::wstring& name : order) {
+        manager.OnKeyDown(VK_TAB, false, true);
+        ASSERT_NE(manager.GetFocus(), nullptr);
+        EXPECT_EQ(manager.GetFocus()->GetName(), name);
+    }
+    manager.OnKeyDown(VK_TAB);  // and forward again from there
+    EXPECT_EQ(manager.GetFocus()->GetName(), L"minbtn");
+}
+
+// The cue follows what the control draws: round on the status circle, and round the icon and
+// the words of a link without touching either.
+TEST_F(RealLayout, TheFocusRingFollowsTheControlsShape) {
+    const FocusRing circle = Button(L"repairbtn")->GetFocusRing();
+    EXPECT_TRUE(circle.round);
+    EXPECT_EQ(circle.rect, Place(164, 61, 130, 130));
+    for (LPCWSTR name : {L"help", L"support"}) {
+        CButtonUI* link = Button(name);
+        const FocusRing ring = link->GetFocusRing();
+        SCOPED_TRACE(std::string(name, name + std::wcslen(name)));
+        EXPECT_FALSE(ring.round);
+        // The picture's dest, inside the ring with room to spare for the ring's own width.
+        const RECT pos = link->GetPos();
+        const RECT icon = std::wstring(name) == L"help" ? Place(pos.left + 10, pos.top + 3, 10, 10)
+                                                        : Place(pos.left, pos.top + 2, 13, 12);
+        EXPECT_LE(ring.rect.left + 3, icon.left);
+        EXPECT_LE(ring.rect.top + 3, icon.top);
+        EXPECT_GE(ring.rect.bottom - 3, icon.bottom);
+        // Inside the window.
+        EXPECT_GE(ring.rect.left, 0);
+        EXPECT_LE(ring.rect.right, 458);
+        EXPECT_LE(ring.rect.bottom, 358);
+    }
+    // The title buttons' pictures fill them: the ring is their place.
+    EXPECT_EQ(Button(L"closebtn")->GetFocusRing().rect, Button(L"closebtn")->GetPos());
+}
+
+// A line too long even at the smallest readable size keeps that size, shortens the path in
+// its middle and offers the whole line as its tooltip; a line that fits has none.
+TEST_F(RealLayout, ALineTooLongShortensItsPathAndShowsItWhole) {
+    Tab(L"progress")->SelectItem(1);
+    CControlUI* label = manager.FindControl(L"repair-progress");
+    // The fake render makes a character 13 / 2 = 6 wide at 13, 5 at 11: 80 fit at 11.
+    const std::wstring whole =
+        L"修复失败：找不到 Wine 前缀 /home/ann/.var/app/com.usebottles.bottles/data/bottles/"
+        L"bottles/player-with-a-long-name";
+    label->SetText(whole.c_str());
+    render.Clear();
+    manager.Paint(render, RECT{0, 0, 458, 358});
+    const DrawnText* line = nullptr;
+    for (const DrawnText& t : render.texts)
+        if (t.rect == label->GetPos()) line = &t;
+    ASSERT_NE(line, nullptr);
+    const DrawnText& drawn = *line;
+    EXPECT_EQ(drawn.size, kSmallestReadableSize);
+    EXPECT_EQ(drawn.text,
+              L"修复失败：找不到 Wine 前缀 /home/ann/.var/app/…/player-with-a-long-name");
+    EXPECT_EQ(label->GetToolTip(), whole);
+    label->SetText(L"修复完成");
+    render.Clear();
+    manager.Paint(render, RECT{0, 0, 458, 358});
+    EXPECT_EQ(label->GetToolTip(), L"");
+}
+
 TEST_F(RealLayout, AClickThatSwitchesThePageLeavesNoStaleState) {
     PageSwitcher switcher(Tab(L"tab_status"));
     manager.AddNotifier(&switcher);
@@ -188,9 +269,10 @@ TEST_F(RealLayout, SetTextKeepsSizeAndPlaceAndRepaints) {
     }
     Tab(L"progress")->SelectItem(0);
     // Drawn inside the label, at a smaller size where it wouldn't fit at its own (the fake
-    // render sets a character size / 2 wide: the label's 48 pixels hold four at 24, nine at 10).
+    // render sets a character size / 2 wide: the label's 48 pixels hold four at 24; nine
+    // would need 10, below the smallest readable size, so they are drawn at 11 and cut).
     const std::pair<LPCWSTR, int> counts[] = {{L"0", 0},     {L"7", 0},      {L"-3", 0},
-                                              {L"1000", 24}, {L"12345", 19}, {L"123456789", 10}};
+                                              {L"1000", 24}, {L"12345", 19}, {L"123456789", 11}};
     for (const auto& [count, size] : counts) {
         manager.FindControl(L"interval")->SetText(count);
         render.Clear();
@@ -206,18 +288,18 @@ TEST_F(RealLayout, AKeyShowsTheFocusCueAndThePointerHidesIt) {
     auto cues = [&] {
         render.Clear();
         manager.Paint(render, RECT{0, 0, 458, 358});
-        return render.focusRects;
+        return render.focusRings;
     };
     manager.OnKeyDown(VK_TAB);
     EXPECT_TRUE(manager.IsFocusCueShown());
     auto drawn = cues();
     ASSERT_EQ(drawn.size(), 1u);
-    EXPECT_EQ(drawn[0].first, Button(L"minbtn")->GetPos());
+    EXPECT_EQ(drawn[0].first.rect, Button(L"minbtn")->GetPos());
     // Moving the focus repaints both places.
     host.invalidated.clear();
     manager.OnKeyDown(VK_TAB);
     EXPECT_EQ(host.invalidated.size(), 2u);
-    EXPECT_EQ(cues()[0].first, Button(L"closebtn")->GetPos());
+    EXPECT_EQ(cues()[0].first.rect, Button(L"closebtn")->GetPos());
 
     // A press anywhere hides it, also one that only drags the window; the focus stays.
     manager.OnLButtonDown(POINT{100, 150});
@@ -229,7 +311,7 @@ TEST_F(RealLayout, AKeyShowsTheFocusCueAndThePointerHidesIt) {
     Click(kHelp, kHelp);
     EXPECT_TRUE(cues().empty());
     manager.OnKeyDown(VK_SPACE);
-    EXPECT_EQ(cues()[0].first, Button(L"help")->GetPos());
+    EXPECT_EQ(cues()[0].first.rect, Button(L"help")->GetFocusRing().rect);
 }
 
 TEST_F(RealLayout, AHeldKeyClicksOnce) {
@@ -282,10 +364,14 @@ TEST_F(RealLayout, TooltipsShowAfterARestAndGoWhenThePointerLeaves) {
 
     // The program's text on the status circle shows over the page button lying on it, on
     // every page, and a press ends it until the pointer comes to another control.
-    manager.SetToolTip(L"status-circle", L"C:\\Users\\Public\\rurez");
+    manager.SetToolTip(L"status-bg", L"C:\\Users\\Public\\rurez");
+    manager.SetToolTip(L"status-anim", L"C:\\Users\\Public\\rurez");
     manager.OnMouseMove(kRepair);
     rest();
     EXPECT_EQ(host.toolTip, L"C:\\Users\\Public\\rurez");
+    // It is to leave the line below the circle, the one that tells what happened, uncovered:
+    // the labels of the day count that lie under the circle.
+    EXPECT_EQ(host.toolTipKeepClear, Place(129, 220, 170, 30));
     manager.OnLButtonDown(kRepair);
     EXPECT_TRUE(host.toolTip.empty());
     manager.OnMouseMove(POINT{kRepair.x + 1, kRepair.y});

@@ -62,10 +62,10 @@ std::vector<Row> StatusPageRows(int page) {
     };
     const std::wstring& button = kStatusButtons[static_cast<size_t>(page)];
     if (button.empty()) {
-        rows.push_back({below({1}), L"GifAnim", L"status-circle", Place(163, 60, 132, 132)});
+        rows.push_back({below({1}), L"GifAnim", L"status-anim", Place(163, 60, 132, 132)});
     } else {
         rows.push_back({below({1}), L"VerticalLayout", L"", Place(163, 60, 132, 160)});
-        rows.push_back({below({1, 0}), L"Label", L"status-circle", Place(163, 60, 132, 132)});
+        rows.push_back({below({1, 0}), L"Label", L"status-bg", Place(163, 60, 132, 132)});
         rows.push_back({below({1, 1}), L"Button", button, Place(163, 60, 132, 132)});
     }
     return rows;

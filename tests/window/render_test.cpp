@@ -245,12 +245,13 @@ TEST_F(RenderTest, TextIsCutAtItsRectangleAndWraps) {
 }
 
 // At a scale factor places stay in layout units and come out multiplied; a picture comes
-// from the resources drawn for the factor, or the nearest lower one, scaled smoothly.
+// from the resources drawn for the factor, or the nearest larger one, scaled smoothly.
 TEST_F(RenderTest, ScaledRendersUseThePicturesDrawnForTheirFactor) {
     for (int scale : {2, 3}) {
         SCOPED_TRACE("scale " + std::to_string(scale));
         SDL_FillRect(target_, nullptr, 0xFF000000);
-        toolkit::SdlRender scaled(renderer_, pictures_.Module(), scale);
+        toolkit::SdlRender scaled(renderer_, pictures_.Module(),
+                                  toolkit::ScaleFactor::FromQuarters(4 * scale));
         SIZE size{};
         ASSERT_TRUE(scaled.GetImageSize(L"1", L"png", &size));
         EXPECT_EQ(size.cx, 4);  // in layout units, whatever it was drawn at
@@ -271,7 +272,7 @@ TEST_F(RenderTest, ScaledRendersUseThePicturesDrawnForTheirFactor) {
     Flush();
     const LONG single = LitBounds().bottom - LitBounds().top;
     SDL_FillRect(target_, nullptr, 0xFF000000);
-    toolkit::SdlRender twice(renderer_, pictures_.Module(), 2);
+    toolkit::SdlRender twice(renderer_, pictures_.Module(), toolkit::ScaleFactor::FromQuarters(8));
     twice.SetFonts({{L"微软雅黑", 20, false}, {L"微软雅黑", 13, true}});
     twice.DrawText(L"II", 1, 0xFFFFFFFF, {0, 0, 40, 30}, DT_LEFT | DT_TOP, all_, 0);
     Flush();
@@ -303,21 +304,28 @@ TEST_F(RenderTest, BoldWithoutABoldFaceIsDrawnBold) {
     EXPECT_GT(ink(true), ink(false) * 11 / 10);
 }
 
-TEST(DisplayScale, GdkScaleElseXftDpiRoundedDown) {
+TEST(DisplayScale, GdkScalesElseXftDpiInQuarterSteps) {
     struct Case {
         const char* gdkScale;
+        const char* gdkDpiScale;
         double xftDpi;
-        int scale;
+        int quarters;
     };
     const Case cases[] = {
-        {nullptr, 0, 1},   {nullptr, 96, 1},  {nullptr, 144, 1},  {nullptr, 192, 2},
-        {nullptr, 287, 2}, {nullptr, 288, 3}, {nullptr, 2000, 4}, {"2", 0, 2},
-        {"3", 96, 3},      {"1", 192, 1},     {"9", 0, 4},        {"0", 192, 2},
-        {"2x", 192, 2},    {"", 96, 1},       {"-2", 0, 1},
+        {nullptr, nullptr, 0, 4},     {nullptr, nullptr, 72, 4},   {nullptr, nullptr, 96, 4},
+        {nullptr, nullptr, 120, 5},   {nullptr, nullptr, 144, 6},  {nullptr, nullptr, 168, 7},
+        {nullptr, nullptr, 192, 8},   {nullptr, nullptr, 240, 10}, {nullptr, nullptr, 288, 12},
+        {nullptr, nullptr, 2000, 16}, {"2", nullptr, 0, 8},        {"3", nullptr, 96, 12},
+        {"1", nullptr, 192, 4},       {"9", nullptr, 0, 16},       {"0", nullptr, 192, 8},
+        {"2x", nullptr, 192, 8},      {"", nullptr, 96, 4},        {"-2", nullptr, 0, 4},
+        {nullptr, "1.5", 192, 6},     {"2", "1.25", 0, 10},        {"1", "1.75", 96, 7},
+        {nullptr, "abc", 144, 6},     {nullptr, "0", 144, 6},      {nullptr, "1.1", 0, 4},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(toolkit::DisplayScaleFrom(c.gdkScale, c.xftDpi), c.scale)
-            << (c.gdkScale ? c.gdkScale : "unset") << ", " << c.xftDpi;
+        EXPECT_EQ(toolkit::DisplayScaleFrom(c.gdkScale, c.gdkDpiScale, c.xftDpi).Quarters(),
+                  c.quarters)
+            << (c.gdkScale ? c.gdkScale : "unset") << ", "
+            << (c.gdkDpiScale ? c.gdkDpiScale : "unset") << ", " << c.xftDpi;
     EXPECT_EQ(toolkit::ScaledPictureType(L"png", 1), L"png");
     EXPECT_EQ(toolkit::ScaledPictureType(L"PNG", 3), L"PNG3X");
 }

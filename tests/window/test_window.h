@@ -105,6 +105,11 @@ protected:
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         // The HiDPI factor, read once by the first window; never the desktop's own.
         setenv("GDK_SCALE", TEST_WINDOW_SCALE, 1);
+#ifdef TEST_WINDOW_DPI_SCALE
+        setenv("GDK_DPI_SCALE", TEST_WINDOW_DPI_SCALE, 1);
+#else
+        unsetenv("GDK_DPI_SCALE");
+#endif
         CPaintManagerUI::SetInstance(GetModuleHandleW(nullptr));
     }
 
@@ -152,13 +157,14 @@ protected:
         MouseButton(true, x, y);
         MouseButton(false, x, y);
     }
-    void Key(SDL_Keycode key, bool repeat = false) {
+    void Key(SDL_Keycode key, bool repeat = false, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
         e.key.windowID = SDL_GetWindowID(Hwnd()->window);
         e.key.state = SDL_PRESSED;
         e.key.repeat = repeat ? 1 : 0;
         e.key.keysym.sym = key;
+        e.key.keysym.mod = mod;
         Push(e);
         Pump();
     }

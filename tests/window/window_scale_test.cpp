@@ -1,28 +1,38 @@
-// The real window at scale factor 2 (GDK_SCALE=2) on SDL's off-screen driver: twice as many
-// pixels each way, the pictures drawn for factor 2, and the same places and hit tests in
-// layout units as at 1.
-#define TEST_WINDOW_SCALE "2"
+// The real window at a scale factor on SDL's off-screen driver, built once for each factor
+// of the CMake list (1, 1.5 through GDK_DPI_SCALE, 2): round(458 × f) by round(358 × f)
+// pixels, the same places and hit tests in layout units, the focus ring visible and round on
+// the status circle, and at whole factors the pictures drawn for the factor.
 #include "test_window.h"
+
+#include <cmath>
+
+#include "tooltip_window.h"
+
+#ifndef TEST_WINDOW_FACTOR
+#define TEST_WINDOW_FACTOR 2.0
+#endif
 
 namespace {
 
-constexpr int kScale = 2;
+constexpr double kFactor = TEST_WINDOW_FACTOR;
+int Px(double layout) { return static_cast<int>(std::lround(layout * kFactor)); }
+// The middle of a layout unit on the screen.
+int Mid(int layout) { return Px(layout + 0.5); }
 
-TEST_F(WindowTest, IsTwiceTheLayoutsSize) {
-    ASSERT_STREQ(std::getenv("GDK_SCALE"), "2");
+TEST_F(WindowTest, IsTheLayoutsSizeTimesTheFactor) {
     int w = 0, h = 0;
     SDL_GetWindowSize(Hwnd()->window, &w, &h);
-    EXPECT_EQ(w, 458 * kScale);
-    EXPECT_EQ(h, 358 * kScale);
-    EXPECT_EQ(Screen()->w, 458 * kScale);
+    EXPECT_EQ(w, Px(458));
+    EXPECT_EQ(h, Px(358));
+    EXPECT_EQ(Screen()->w, Px(458));
     const SIZE client = window_->Manager().GetClientSize();
     EXPECT_EQ(client.cx, 458);
     EXPECT_EQ(client.cy, 358);
 }
 
 // The controls of the layout keep their places in layout units, and the pointer finds each
-// at twice its place on the screen.
-TEST_F(WindowTest, ControlTableAtTwiceTheSize) {
+// at its place times the factor on the screen.
+TEST_F(WindowTest, ControlTableAtTheFactor) {
     struct Row {
         LPCWSTR name;
         RECT place;
@@ -48,35 +58,79 @@ TEST_F(WindowTest, ControlTableAtTwiceTheSize) {
         EXPECT_EQ(pos.top, row.place.top);
         EXPECT_EQ(pos.right, row.place.right);
         EXPECT_EQ(pos.bottom, row.place.bottom);
-        // The pointer on the screen at the middle of its place, and just inside its corner
-        // (clear of the sizing border).
-        const int cx = (pos.left + pos.right) / 2, cy = (pos.top + pos.bottom) / 2;
-        MouseMove(cx * kScale + 1, cy * kScale + 1);
+        // The pointer on the screen at the middle of its place, and on its first and last
+        // pixel (clear of the sizing border).
+        MouseMove(Mid((pos.left + pos.right) / 2), Mid((pos.top + pos.bottom) / 2));
         EXPECT_EQ(manager.GetHot(), row.button ? control : nullptr);
         EXPECT_EQ(Hwnd()->cursor, row.button ? UICursor::Hand : UICursor::Arrow);
+        if (!row.button || pos.top < 4) continue;
+        MouseMove(Px(pos.left) + (pos.left < 4 ? Px(4) : 0), Px(pos.top));
+        EXPECT_EQ(manager.GetHot(), control);
+        MouseMove(Px(pos.right) - 1 - (pos.right > 454 ? Px(4) : 0), Px(pos.bottom) - 1 - Px(4));
+        EXPECT_EQ(manager.GetHot(), control);
     }
-    // The border keeps its four layout pixels: eight on the screen.
-    MouseMove(2 * 200, 7);
+    // The border keeps its four layout pixels.
+    MouseMove(Mid(200), Px(4) - 1);
     EXPECT_EQ(Hwnd()->cursor, UICursor::SizeNS);
-    MouseMove(2 * 200, 8);
+    MouseMove(Mid(200), Px(4));
     EXPECT_EQ(Hwnd()->cursor, UICursor::Arrow);
-    // A click at twice the place of a button clicks it.
-    Click(2 * 229, 2 * 126);
+    // A click at the place of a button clicks it.
+    Click(Mid(229), Mid(126));
     EXPECT_EQ(window_->clicks, std::vector<std::wstring>{L"repairbtn"});
 }
 
-TEST_F(WindowTest, CloseButtonsHotRedSquareIs40By40) {
+TEST_F(WindowTest, CloseButtonsHotRedSquareCoversItsPixels) {
     const Rgb red{0xD1, 0x5A, 0x5A};
-    EXPECT_FALSE(Near(At(2 * 448, 2 * 10), red, 8));
-    MouseMove(2 * 448, 2 * 10);
-    for (POINT p : {POINT{876, 0}, POINT{915, 0}, POINT{876, 39}, POINT{915, 39}, POINT{880, 30}})
+    EXPECT_FALSE(Near(At(Mid(448), Mid(10)), red, 8));
+    MouseMove(Mid(448), Mid(10));
+    const int left = Px(438), right = Px(458) - 1, bottom = Px(20) - 1;
+    for (POINT p : {POINT{left, 0}, POINT{right, 0}, POINT{left, bottom}, POINT{right, bottom}})
         EXPECT_TRUE(Near(At(p.x, p.y), red, 1)) << p.x << "," << p.y;
-    EXPECT_FALSE(Near(At(875, 20), red, 8));
-    EXPECT_FALSE(Near(At(896, 40), red, 8));
+    EXPECT_FALSE(Near(At(left - 1, Px(10)), red, 8));
+    EXPECT_FALSE(Near(At(Px(448), bottom + 1), red, 8));
 }
 
-// The logo and the background are the pictures drawn for factor 2, each device pixel its
-// own (not 1x pictures blown up).
+// Tab, Tab, Tab reaches the status circle: a light ring round it, at least two pixels wide,
+// clear of its picture and round (nothing at the corners of its box). Shift+Tab goes back.
+TEST_F(WindowTest, TheFocusRingIsVisibleAndRoundAndShiftTabGoesBack) {
+    const Rgb before = At(Mid(229), Px(62));
+    for (int i = 0; i < 3; ++i) Key(SDLK_TAB);
+    ASSERT_NE(window_->Manager().GetFocus(), nullptr);
+    ASSERT_EQ(window_->Manager().GetFocus()->GetName(), L"repairbtn");
+    // The ring's top, two layout units below the circle's box top at 61.
+    const Rgb white{0xFF, 0xFF, 0xFF};
+    int lit = 0;
+    for (int y = Px(60); y < Px(64); ++y) lit += Near(At(Mid(229), y), white, 40);
+    EXPECT_GE(lit, 2);
+    EXPECT_FALSE(Near(before, white, 40));
+    // The box's corner stays as it was; so does the picture inside the ring.
+    EXPECT_FALSE(Near(At(Px(165), Px(62)), white, 40));
+    EXPECT_FALSE(Near(At(Mid(229), Px(70)), white, 40));
+    Key(SDLK_TAB, false, KMOD_LSHIFT);
+    EXPECT_EQ(window_->Manager().GetFocus()->GetName(), L"closebtn");
+}
+
+// The status circle's tooltip, coming from the background: shown after a rest, and not over
+// the line below the circle.
+TEST_F(WindowTest, TheCirclesTooltipLeavesItsLineUncovered) {
+    window_->Manager().SetToolTip(L"status-bg", L"点击修复：重新写入全部解码器文件\nC:\\Users");
+    MouseMove(Mid(60), Mid(150));
+    MouseMove(Mid(229), Mid(126));
+    auto shown = [&] { return Hwnd()->toolTip && Hwnd()->toolTip->IsShown(); };
+    ASSERT_TRUE(PumpUntil(shown));
+    int wx = 0, wy = 0, tx = 0, ty = 0, tw = 0, th = 0;
+    SDL_GetWindowPosition(Hwnd()->window, &wx, &wy);
+    SDL_GetWindowPosition(Hwnd()->toolTip->Window(), &tx, &ty);
+    SDL_GetWindowSize(Hwnd()->toolTip->Window(), &tw, &th);
+    const RECT tip{tx, ty, tx + tw, ty + th};
+    const RECT line{wx + Px(129), wy + Px(220), wx + Px(329), wy + Px(250)};
+    EXPECT_TRUE(toolkit::IsEmpty(toolkit::Intersect(tip, line)))
+        << tip.left << "," << tip.top << " " << tw << "x" << th;
+}
+
+#ifdef TEST_WINDOW_PICTURES_2X
+// At factor 2 the logo and the background are the pictures drawn for it, each device pixel
+// its own (not 1x pictures blown up).
 TEST_F(WindowTest, PicturesAreTheOnesDrawnForTheFactor) {
     SDL_Surface* background = LoadPicture(134, L"PNG2X");
     SDL_Surface* logo = LoadPicture(139, L"PNG2X");
@@ -97,5 +151,6 @@ TEST_F(WindowTest, PicturesAreTheOnesDrawnForTheFactor) {
     SDL_FreeSurface(background);
     SDL_FreeSurface(logo);
 }
+#endif
 
 }  // namespace

@@ -263,6 +263,27 @@ TEST_F(WindowTest, DayCountShowsWholeInItsLabel) {
     }
 }
 
+// A failure line with a long path keeps a readable size: the path gives way in its middle,
+// nothing is cut at the label's edges, and the whole line is the label's tooltip.
+TEST_F(WindowTest, ALongLineStaysReadable) {
+    auto* progress = dynamic_cast<CTabLayoutUI*>(window_->Manager().FindControl(L"progress"));
+    ASSERT_NE(progress, nullptr);
+    progress->SelectItem(1);
+    CControlUI* label = window_->Manager().FindControl(L"repair-progress");
+    const std::wstring whole =
+        L"修复失败：找不到 Wine 前缀 /home/someone/.var/app/com.usebottles.bottles/data/bottles/"
+        L"bottles/a-player-with-a-long-name";
+    label->SetText(whole.c_str());
+    Pump();
+    const RECT ink = TextBounds(L"repair-progress");
+    const RECT pos = label->GetPos();
+    ASSERT_LT(ink.left, ink.right);
+    EXPECT_GT(ink.left, pos.left);
+    EXPECT_LT(ink.right, pos.right);
+    EXPECT_GE(ink.bottom - ink.top, 9);  // glyphs of about 8 pixels were too small
+    EXPECT_EQ(label->GetToolTip(), whole);
+}
+
 TEST_F(WindowTest, PostedMessagesFromAnyThreadReachTheWindowInOrder) {
     std::thread worker([hwnd = Hwnd()] {
         for (WPARAM i = 0; i < 100; ++i) PostMessageW(hwnd, WM_TEST_PING, i, 0);

@@ -111,7 +111,7 @@ try:
     check(not any(l.startswith("notify click") for l in seen),
           "a press released elsewhere is no click")
 
-    # minbtn: the hot frame lightens its square; the pushed frame is like the normal one.
+    # minbtn: the hot frame lightens its square; the pushed one lightens it less.
     spot = (x + 420, y + 3)
     xdotool("mousemove", x + 428, y + 10)
     settle()
@@ -124,7 +124,8 @@ try:
     xdotool("mouseup", 1)
     settle()
     check(sum(min_hot.getpixel(spot)) > sum(start.getpixel(spot)) + 30, "minbtn hot is lighter")
-    check(near(min_pushed.getpixel(spot), start.getpixel(spot), 4), "minbtn pushed looks normal")
+    check(sum(start.getpixel(spot)) + 10 < sum(min_pushed.getpixel(spot)) <
+          sum(min_hot.getpixel(spot)) - 10, "minbtn pushed has a look between normal and hot")
 
     # A click on the page button reaches Notify.
     xdotool("mousemove", x + 229, y + 126)

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <locale>
 #include <mutex>
+#include <sstream>
 
 #include "resource_bytes.h"
 
@@ -33,32 +35,49 @@ double ReadXftDpi() {
 }
 
 // A whole factor of 1 or more written in decimal.
-bool ParseFactor(const char* text, int* out) {
+bool ParseWholeFactor(const char* text, int* out) {
     if (!text || !*text) return false;
     char* end = nullptr;
     const long value = std::strtol(text, &end, 10);
     if (*end != '\0' || value < 1) return false;
-    *out = static_cast<int>(std::min<long>(value, kMaxDisplayScale));
+    *out = static_cast<int>(std::min<long>(value, 16));
+    return true;
+}
+
+// A positive number, written with a point whatever the locale.
+bool ParsePositive(const char* text, double* out) {
+    if (!text || !*text) return false;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    double value = 0;
+    if (!(in >> value) || !(in >> std::ws).eof() || !(value > 0)) return false;
+    *out = value;
     return true;
 }
 
 }  // namespace
 
-int DisplayScaleFrom(const char* gdkScale, double xftDpi) {
-    int scale = 1;
-    if (ParseFactor(gdkScale, &scale)) return scale;
-    if (xftDpi >= 96) scale = static_cast<int>(std::min<double>(xftDpi / 96, kMaxDisplayScale));
-    return std::max(1, scale);
+ScaleFactor DisplayScaleFrom(const char* gdkScale, const char* gdkDpiScale, double xftDpi) {
+    int whole = 1;
+    double dpiScale = 1;
+    const bool hasWhole = ParseWholeFactor(gdkScale, &whole);
+    const bool hasDpi = ParsePositive(gdkDpiScale, &dpiScale);
+    if (hasWhole || hasDpi) return ScaleFactor::FromValue(whole * dpiScale);
+    if (xftDpi > 0) return ScaleFactor::ForDpi(xftDpi);
+    return ScaleFactor();
 }
 
-int DisplayScale() {
+ScaleFactor DisplayScale() {
     static std::once_flag once;
-    static int scale = 1;
+    static ScaleFactor scale;
     std::call_once(once, [] {
         const char* gdk = std::getenv("GDK_SCALE");
-        int factor = 1;
+        const char* gdkDpi = std::getenv("GDK_DPI_SCALE");
+        int whole = 1;
+        double dpiScale = 1;
         // The server is asked only when the environment doesn't say.
-        scale = ParseFactor(gdk, &factor) ? factor : DisplayScaleFrom(nullptr, ReadXftDpi());
+        const bool told = ParseWholeFactor(gdk, &whole) || ParsePositive(gdkDpi, &dpiScale);
+        scale = DisplayScaleFrom(gdk, gdkDpi, told ? 0 : ReadXftDpi());
     });
     return scale;
 }
@@ -67,16 +86,16 @@ std::wstring ScaledPictureType(const std::wstring& restype, int factor) {
     return factor <= 1 ? restype : restype + std::to_wstring(factor) + L"X";
 }
 
-PictureName ScaledPicture(HINSTANCE module, const PictureName& name, int scale, int* factor) {
-    for (int k = std::min(scale, kMaxDisplayScale); k > 1; --k) {
-        const PictureName variant{name.first, ScaledPictureType(name.second, k)};
-        if (ResourceBytes(module, variant.first, variant.second)) {
-            if (factor) *factor = k;
-            return variant;
-        }
-    }
-    if (factor) *factor = 1;
-    return name;
+PictureName ScaledPicture(HINSTANCE module, const PictureName& name, ScaleFactor scale,
+                          int* factor) {
+    const int k = scale.PictureFactor(
+        [&](int candidate) {
+            return static_cast<bool>(
+                ResourceBytes(module, name.first, ScaledPictureType(name.second, candidate)));
+        },
+        kMaxPictureFactor);
+    if (factor) *factor = k;
+    return {name.first, ScaledPictureType(name.second, k)};
 }
 
 }  // namespace toolkit

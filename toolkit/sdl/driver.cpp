@@ -23,7 +23,7 @@ void PrepareWindow(HINSTANCE module, const std::vector<PictureName>& pictures) {
         std::vector<PictureName> all;
         const PictureName icon = LargeIconPicture(module);
         if (!icon.first.empty()) all.push_back(icon);
-        const int scale = DisplayScale();
+        const ScaleFactor scale = DisplayScale();
         for (const PictureName& name : pictures)
             all.push_back(ScaledPicture(module, name, scale, nullptr));
         return all;

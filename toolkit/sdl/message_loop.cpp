@@ -166,8 +166,10 @@ void DispatchWindowEvent(HWND window, const SDL_WindowEvent& e) {
             window->InvalidateAll();
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            if (window->manager)
-                window->manager->SetClientSize(e.data1 / window->scale, e.data2 / window->scale);
+            if (window->manager) {
+                const SIZE layout = window->scale.ToLayoutSize({e.data1, e.data2});
+                window->manager->SetClientSize(layout.cx, layout.cy);
+            }
             window->InvalidateAll();
             if (window->shadow) window->shadow->Follow();
             break;
@@ -262,7 +264,8 @@ bool Dispatch(const SDL_Event& e) {
                     // Alt+F4 closes the window also where no window manager does it.
                     window->Send(WM_SYSCOMMAND, SC_CLOSE, 0);
                 } else if (UINT vk = VirtualKey(e.key.keysym.sym); vk && window->manager) {
-                    window->manager->OnKeyDown(vk, e.key.repeat != 0);
+                    window->manager->OnKeyDown(vk, e.key.repeat != 0,
+                                               (e.key.keysym.mod & KMOD_SHIFT) != 0);
                 }
             }
             break;
@@ -349,8 +352,8 @@ NativeWindow* CreateNativeWindow(WindowOwner* owner, const WindowParams& params)
     window->owner = owner;
     window->scale = DisplayScale();
     window->window = SDL_CreateWindow(WideToUtf8(params.title).c_str(), params.x, params.y,
-                                      std::max(params.cx, 1) * window->scale,
-                                      std::max(params.cy, 1) * window->scale,
+                                      window->scale.ToDevice(std::max(params.cx, 1)),
+                                      window->scale.ToDevice(std::max(params.cy, 1)),
                                       SDL_WINDOW_HIDDEN | SDL_WINDOW_BORDERLESS);
     if (!window->window) return nullptr;
     SetX11WindowClass(window->window, WideToUtf8(params.className));

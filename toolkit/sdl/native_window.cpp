@@ -32,26 +32,25 @@ void HWND__::SetClientSize(SIZE size) {
     int w = 0, h = 0;
     SDL_GetWindowSize(window, &w, &h);
     // SDL waits for the window manager to answer each resize: not for one that changes nothing.
-    if (w != size.cx * scale || h != size.cy * scale)
-        SDL_SetWindowSize(window, size.cx * scale, size.cy * scale);
+    const SIZE device = scale.ToDevice(size);
+    if (w != device.cx || h != device.cy) SDL_SetWindowSize(window, device.cx, device.cy);
 }
 
-POINT HWND__::ToLayout(int x, int y) const {
-    // Rounded down, also left of and above the window.
-    auto down = [this](int v) { return v >= 0 ? v / scale : -((-v + scale - 1) / scale); };
-    return {down(x), down(y)};
-}
+POINT HWND__::ToLayout(int x, int y) const { return scale.ToLayout(POINT{x, y}); }
 
-void HWND__::ShowToolTip(const std::wstring& text, const RECT& rect) {
+void HWND__::ShowToolTip(const std::wstring& text, const RECT& rect, const RECT& keepClear) {
     if (destroyed || !window || !manager) return;
     if (!toolTip)
         toolTip =
             std::make_unique<toolkit::ToolTipWindow>(CPaintManagerUI::GetResourceDll(), scale);
     int x = 0, y = 0;
     SDL_GetWindowPosition(window, &x, &y);
-    const SDL_Rect anchor{x + rect.left * scale, y + rect.top * scale,
-                          (rect.right - rect.left) * scale, (rect.bottom - rect.top) * scale};
-    toolTip->Show(text, manager->GetFonts(), manager->GetDefaultFont(), anchor);
+    auto onScreen = [&](const RECT& r) {
+        const RECT d = scale.ToDevice(r);
+        return RECT{x + d.left, y + d.top, x + d.right, y + d.bottom};
+    };
+    toolTip->Show(text, manager->GetFonts(), manager->GetDefaultFont(), onScreen(rect),
+                  toolkit::IsEmpty(keepClear) ? RECT{} : onScreen(keepClear));
 }
 
 void HWND__::HideToolTip() {
@@ -91,8 +90,8 @@ void HWND__::AttachManager(CPaintManagerUI* attached) {
 void HWND__::SetShadow(const toolkit::ShadowStyle& style) {
     if (destroyed || !window) return;
     toolkit::ShadowStyle scaled = style;
-    scaled.size *= scale;
-    scaled.offset = {style.offset.x * scale, style.offset.y * scale};
+    scaled.size = scale.ToDevice(style.size);
+    scaled.offset = {scale.ToDevice(style.offset.x), scale.ToDevice(style.offset.y)};
     shadow = toolkit::Shadow::Create(window, scaled);
 }
 
@@ -105,7 +104,8 @@ LRESULT HWND__::Send(UINT message, WPARAM wParam, LPARAM lParam) {
 RECT HWND__::ClientRect() const {
     int w = 0, h = 0;
     if (window) SDL_GetWindowSize(window, &w, &h);
-    return {0, 0, w / scale, h / scale};
+    const SIZE layout = scale.ToLayoutSize({w, h});
+    return {0, 0, layout.cx, layout.cy};
 }
 
 void HWND__::Invalidate(const RECT& rect) {
@@ -129,8 +129,8 @@ void HWND__::PaintDirty() {
     if (destroyed || !manager || !render || !renderer) return;
     const RECT r = toolkit::Intersect(dirty_, ClientRect());
     if (toolkit::IsEmpty(r)) return;
-    const SDL_Rect area{r.left * scale, r.top * scale, (r.right - r.left) * scale,
-                        (r.bottom - r.top) * scale};
+    const RECT d = scale.ToDevice(r);
+    const SDL_Rect area{d.left, d.top, d.right - d.left, d.bottom - d.top};
 
     // What lies under the root's background: opaque black, as an empty window shows.
     SDL_RenderSetClipRect(renderer, &area);

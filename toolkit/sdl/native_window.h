@@ -31,7 +31,7 @@ struct HWND__ final : public toolkit::NativeWindow {
     void Invalidate(const RECT& rect) override;
     void SetTimer(CControlUI* control, UINT id, UINT elapseMs) override;
     void KillTimer(CControlUI* control, UINT id) override;
-    void ShowToolTip(const std::wstring& text, const RECT& rect) override;
+    void ShowToolTip(const std::wstring& text, const RECT& rect, const RECT& keepClear) override;
     void HideToolTip() override;
 
     HWND Handle() const override;
@@ -65,7 +65,7 @@ struct HWND__ final : public toolkit::NativeWindow {
     CPaintManagerUI* manager = nullptr;
     std::unique_ptr<toolkit::Shadow> shadow;
     std::unique_ptr<toolkit::ToolTipWindow> toolTip;
-    int scale = 1;  // device pixels per layout unit
+    toolkit::ScaleFactor scale;  // device pixels per layout unit
     UICursor cursor = UICursor::Arrow;
     LRESULT cornerCursor = HTNOWHERE;  // the X11 corner shape shown instead, if any
     toolkit::WindowDrag drag;          // a press on the caption or the sizing border

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "UIFocusRing.h"
 #include "display_scale.h"
 #include "font_lookup.h"
 #include "gif_frames.h"
@@ -27,14 +28,15 @@ void PrepareTexture(SDL_Texture* texture) {
 
 }  // namespace
 
-SdlRender::SdlRender(SDL_Renderer* renderer, HINSTANCE module, int scale)
-    : renderer_(renderer), module_(module), scale_(std::max(1, scale)) {
+SdlRender::SdlRender(SDL_Renderer* renderer, HINSTANCE module, ScaleFactor scale)
+    : renderer_(renderer), module_(module), scale_(scale) {
     if (!TTF_WasInit()) TTF_Init();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 SdlRender::~SdlRender() {
     ClearTextCache();
+    if (ring_) SDL_DestroyTexture(ring_);
     for (auto& [key, picture] : pictures_) {
         if (picture.texture) SDL_DestroyTexture(picture.texture);
     }
@@ -46,8 +48,8 @@ SdlRender::~SdlRender() {
 }
 
 SDL_Rect SdlRender::Device(const RECT& r) const {
-    return {r.left * scale_, r.top * scale_, (r.right - r.left) * scale_,
-            (r.bottom - r.top) * scale_};
+    const RECT d = scale_.ToDevice(r);
+    return {d.left, d.top, d.right - d.left, d.bottom - d.top};
 }
 
 void SdlRender::BeginPaint(const RECT& rect) {
@@ -87,7 +89,7 @@ void SdlRender::SetFonts(const std::vector<TFontInfo>& fonts) {
 TTF_Font* SdlRender::OpenFont(int index, int size) {
     if (index < 0 || static_cast<size_t>(index) >= fontInfo_.size()) return nullptr;
     const TFontInfo& info = fontInfo_[index];
-    const int pixels = std::max(1, size > 0 ? size : info.size) * scale_;
+    const int pixels = scale_.ToDevice(std::max(1, size > 0 ? size : info.size));
     Font& slot = fonts_[{index, pixels}];
     if (!slot.tried) {
         slot.tried = true;
@@ -118,7 +120,7 @@ TTF_Font* SdlRender::OpenFont(int index, int size) {
 }
 
 int SdlRender::GetFontLineHeight(int font) {
-    if (TTF_Font* f = OpenFont(font)) return (TTF_FontHeight(f) + scale_ / 2) / scale_;
+    if (TTF_Font* f = OpenFont(font)) return scale_.ToLayoutSize({TTF_FontHeight(f), 0}).cx;
     if (font >= 0 && static_cast<size_t>(font) < fontInfo_.size()) return fontInfo_[font].size;
     return 12;
 }
@@ -128,7 +130,7 @@ SIZE SdlRender::MeasureText(const std::wstring& text, int font, int size) {
     int w = 0, h = 0;
     if (!f || text.empty() || TTF_SizeUTF8(f, WideToUtf8(text).c_str(), &w, &h) != 0) return {0, 0};
     // Rounded up: what is measured to fit must fit at the device size too.
-    return {(w + scale_ - 1) / scale_, (h + scale_ - 1) / scale_};
+    return {scale_.ToLayoutCeil(w), scale_.ToLayoutCeil(h)};
 }
 
 void SdlRender::ClearTextCache() {
@@ -237,6 +239,8 @@ void SdlRender::DrawImage(const std::wstring& res, const std::wstring& restype, 
         PictureStore::Instance().Forget(module_, {picture.res, picture.restype});
     }
     if (!SetClip(clip)) return;
+    // The part in the picture's own pixels, scaled (down, unless no larger picture exists)
+    // to the part of the screen it covers.
     const int k = picture.factor;
     const SDL_Rect src{source.left * k, source.top * k, (source.right - source.left) * k,
                        (source.bottom - source.top) * k};
@@ -308,18 +312,24 @@ void SdlRender::DrawAnimationFrame(const std::wstring& res, const std::wstring& 
     SDL_RenderCopy(renderer_, animation.texture, nullptr, &dst);
 }
 
-void SdlRender::DrawFocusRect(const RECT& rect, const RECT& clip) {
-    if (IsEmpty(rect) || !SetClip(clip)) return;
-    // A light ring one layout pixel wide, inside the control's edge.
-    const SDL_Rect r = Device(rect);
-    const int t = scale_;
-    const SDL_Rect sides[] = {{r.x, r.y, r.w, t},
-                              {r.x, r.y + r.h - t, r.w, t},
-                              {r.x, r.y + t, t, r.h - 2 * t},
-                              {r.x + r.w - t, r.y + t, t, r.h - 2 * t}};
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 200);
-    SDL_RenderFillRects(renderer_, sides, 4);
+void SdlRender::DrawFocusRing(const FocusRing& ring, const RECT& clip) {
+    if (IsEmpty(ring.rect) || !SetClip(clip)) return;
+    const SDL_Rect r = Device(ring.rect);
+    const std::tuple<int, int, bool> key{r.w, r.h, ring.round};
+    if (!ring_ || ringKey_ != key) {
+        if (ring_) SDL_DestroyTexture(ring_);
+        ring_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                  r.w, r.h);
+        if (!ring_) return;
+        SDL_SetTextureBlendMode(ring_, SDL_BLENDMODE_BLEND);
+        const std::vector<uint8_t> mask = FocusRingMask(r.w, r.h, ring.round, scale_);
+        std::vector<uint32_t> pixels(mask.size());
+        for (size_t i = 0; i < mask.size(); ++i)
+            pixels[i] = (uint32_t(mask[i]) << 24) | (kFocusRingColor & 0xFFFFFF);
+        SDL_UpdateTexture(ring_, nullptr, pixels.data(), r.w * 4);
+        ringKey_ = key;
+    }
+    SDL_RenderCopy(renderer_, ring_, nullptr, &r);
 }
 
 }  // namespace toolkit

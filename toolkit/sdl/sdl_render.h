@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "UIRender.h"
+#include "UIScale.h"
 #include "gif_player.h"
 
 namespace toolkit {
@@ -25,7 +26,7 @@ namespace toolkit {
 // The module's resources must stay in memory for as long as the render draws from them.
 class SdlRender : public IRender {
 public:
-    SdlRender(SDL_Renderer* renderer, HINSTANCE module, int scale = 1);
+    SdlRender(SDL_Renderer* renderer, HINSTANCE module, ScaleFactor scale = {});
     ~SdlRender() override;
     SdlRender(const SdlRender&) = delete;
     SdlRender& operator=(const SdlRender&) = delete;
@@ -33,7 +34,7 @@ public:
     // Everything drawn until EndPaint stays inside `rect` (the part being repainted).
     void BeginPaint(const RECT& rect);
     void EndPaint();
-    int Scale() const { return scale_; }
+    ScaleFactor Scale() const { return scale_; }
 
     void SetFonts(const std::vector<TFontInfo>& fonts) override;
     int GetFontLineHeight(int font) override;
@@ -48,7 +49,7 @@ public:
                                int frame) override;
     void DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,
                             const RECT& dest, const RECT& clip) override;
-    void DrawFocusRect(const RECT& rect, const RECT& clip) override;
+    void DrawFocusRing(const FocusRing& ring, const RECT& clip) override;
 
 private:
     struct Picture {
@@ -101,13 +102,16 @@ private:
     SDL_Renderer* renderer_;
     HINSTANCE module_;
     std::vector<TFontInfo> fontInfo_;
-    int scale_;
+    ScaleFactor scale_;
     std::map<std::pair<int, int>, Font> fonts_;  // by index and device size
     // By file, face index and whether it is emboldened.
     std::map<std::tuple<std::string, int, bool>, Face> faces_;
     std::map<std::wstring, Picture> pictures_;
     std::map<std::wstring, Animation> animations_;
     std::map<std::string, CachedText> texts_;
+    // The focus ring's picture, for the box and shape it was made for.
+    SDL_Texture* ring_ = nullptr;
+    std::tuple<int, int, bool> ringKey_{0, 0, false};
     RECT paint_{};
     bool painting_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "UIFocusRing.h"
+
 namespace toolkit {
 namespace {
 
@@ -22,7 +24,8 @@ std::vector<std::wstring> Lines(const std::wstring& text) {
 
 }  // namespace
 
-ToolTipWindow::ToolTipWindow(HINSTANCE module, int scale) : module_(module), scale_(scale) {}
+ToolTipWindow::ToolTipWindow(HINSTANCE module, ScaleFactor scale)
+    : module_(module), scale_(scale) {}
 
 ToolTipWindow::~ToolTipWindow() { Close(); }
 
@@ -31,7 +34,7 @@ const std::wstring& ToolTipWindow::Text() const { return text_; }
 SDL_Window* ToolTipWindow::Window() const { return window_; }
 
 void ToolTipWindow::Show(const std::wstring& text, const std::vector<TFontInfo>& fonts, int font,
-                         const SDL_Rect& anchor) {
+                         const RECT& anchor, const RECT& keepClear) {
     Close();
     if (text.empty() || fonts.empty()) return;
     text_ = text;
@@ -57,19 +60,19 @@ void ToolTipWindow::Show(const std::wstring& text, const std::vector<TFontInfo>&
     SDL_FreeSurface(scratch);
     size_ = {width + 2 * kPadX, lineHeight_ * static_cast<LONG>(lines_.size()) + 2 * kPadY};
 
-    // Below the control, kept on its display; above it where there is no room below.
-    const int cx = size_.cx * scale_, cy = size_.cy * scale_;
+    // Kept on the control's display, clear of the lines that tell about the control.
+    const SIZE device = scale_.ToDevice(size_);
+    const int cx = device.cx, cy = device.cy;
     SDL_Rect area{0, 0, 0, 0};
-    const SDL_Point centre{anchor.x + anchor.w / 2, anchor.y + anchor.h / 2};
+    const SDL_Point centre{(anchor.left + anchor.right) / 2, (anchor.top + anchor.bottom) / 2};
     int display = SDL_GetPointDisplayIndex(&centre);
     if (display < 0) display = 0;
     if (SDL_GetDisplayUsableBounds(display, &area) != 0) SDL_GetDisplayBounds(display, &area);
-    int x = anchor.x, y = anchor.y + anchor.h + kGap * scale_;
-    if (area.w > 0) {
-        if (y + cy > area.y + area.h) y = anchor.y - kGap * scale_ - cy;
-        x = std::max(area.x, std::min(x, area.x + area.w - cx));
-        y = std::max(area.y, y);
-    }
+    const RECT usable =
+        area.w > 0 ? RECT{area.x, area.y, area.x + area.w, area.y + area.h}
+                   : RECT{anchor.left, anchor.bottom, anchor.left + cx * 4, anchor.bottom + cy * 4};
+    const POINT at = PlaceToolTip({cx, cy}, anchor, keepClear, usable, scale_.ToDevice(kGap));
+    const int x = at.x, y = std::max<int>(usable.top, at.y);
     window_ = SDL_CreateWindow("tooltip", x, y, cx, cy,
                                SDL_WINDOW_TOOLTIP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_HIDDEN |
                                    SDL_WINDOW_SKIP_TASKBAR | SDL_WINDOW_ALWAYS_ON_TOP);
@@ -90,7 +93,10 @@ void ToolTipWindow::Paint() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, 0x76, 0x76, 0x76, 255);
     SDL_RenderClear(renderer_);
-    const SDL_Rect inside{scale_, scale_, (size_.cx - 2) * scale_, (size_.cy - 2) * scale_};
+    // A frame of whole pixels, one layout unit wide.
+    const SIZE device = scale_.ToDevice(size_);
+    const int edge = scale_.Thickness(1);
+    const SDL_Rect inside{edge, edge, device.cx - 2 * edge, device.cy - 2 * edge};
     SDL_SetRenderDrawColor(renderer_, 0xFF, 0xFF, 0xFF, 255);
     SDL_RenderFillRect(renderer_, &inside);
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);

@@ -1,6 +1,7 @@
 // The small popup a tooltip shows in: a borderless SDL tooltip window (override-redirect on
 // X11, so it takes no focus and no window manager frames it) with the text on a light
-// background, placed below the control it belongs to, or above it at the screen's bottom.
+// background, placed by PlaceToolTip (UIFocusRing.h): below the control it belongs to, or
+// beside or above it where below would leave the screen or cover the control's lines.
 #pragma once
 
 #include <SDL.h>
@@ -16,15 +17,15 @@ namespace toolkit {
 
 class ToolTipWindow {
 public:
-    ToolTipWindow(HINSTANCE module, int scale);
+    ToolTipWindow(HINSTANCE module, ScaleFactor scale);
     ~ToolTipWindow();
     ToolTipWindow(const ToolTipWindow&) = delete;
     ToolTipWindow& operator=(const ToolTipWindow&) = delete;
 
-    // Shows `text` (lines split at '\n') in `font` of `fonts`, near `anchor`: a rectangle on
-    // the screen in device pixels.
+    // Shows `text` (lines split at '\n') in `font` of `fonts`, near `anchor` and clear of
+    // `keepClear` (may be empty): rectangles on the screen in device pixels.
     void Show(const std::wstring& text, const std::vector<TFontInfo>& fonts, int font,
-              const SDL_Rect& anchor);
+              const RECT& anchor, const RECT& keepClear);
     // Gone until the next Show.
     void Close();
     // Draws it again, for an expose.
@@ -36,7 +37,7 @@ public:
 
 private:
     HINSTANCE module_;
-    int scale_;
+    ScaleFactor scale_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     std::unique_ptr<SdlRender> render_;

@@ -1,9 +1,5 @@
 #include "display_scale.h"
 
-#include <algorithm>
-
-#include "picture_cache.h"
-
 namespace toolkit {
 namespace {
 
@@ -32,18 +28,16 @@ void BecomeDpiAware() {
     static_cast<void>(done);
 }
 
-int ScaleForDpi(UINT dpi) { return std::clamp(static_cast<int>(dpi / 96), 1, kMaxScale); }
-
-int WindowScale(HWND window) {
+ScaleFactor WindowScale(HWND window) {
     using ForWindow = UINT(WINAPI*)(HWND);
     if (window) {
         if (auto forWindow = User32<ForWindow>("GetDpiForWindow"))
-            if (UINT dpi = forWindow(window)) return ScaleForDpi(dpi);
+            if (UINT dpi = forWindow(window)) return ScaleFactor::ForDpi(dpi);
     }
     HDC screen = GetDC(nullptr);
     const int dpi = screen ? GetDeviceCaps(screen, LOGPIXELSY) : 96;
     if (screen) ReleaseDC(nullptr, screen);
-    return ScaleForDpi(static_cast<UINT>(dpi));
+    return ScaleFactor::ForDpi(dpi);
 }
 
 }  // namespace toolkit

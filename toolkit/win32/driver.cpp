@@ -38,7 +38,7 @@ void ProcessPendingMessages() {
 void PrepareWindow(HINSTANCE module, const std::vector<PictureName>& pictures) {
     // The variants drawn for the factor the window will have.
     BecomeDpiAware();
-    const int scale = WindowScale(nullptr);
+    const ScaleFactor scale = WindowScale(nullptr);
     std::vector<PictureName> variants;
     for (const PictureName& name : pictures)
         variants.push_back(ScaledPicture(module, name, scale, nullptr));

@@ -4,13 +4,15 @@
 #include <cmath>
 #include <cwctype>
 
+#include "UIFocusRing.h"
 #include "dib_section.h"
+#include "font_face.h"
 #include "picture_cache.h"
 #include "wic_decode.h"
 
 namespace toolkit {
 
-GdiRender::GdiRender(HINSTANCE module, int scale) : module_(module), scale_(std::max(scale, 1)) {}
+GdiRender::GdiRender(HINSTANCE module, ScaleFactor scale) : module_(module), scale_(scale) {}
 
 GdiRender::~GdiRender() {
     FreeFonts();
@@ -20,6 +22,7 @@ GdiRender::~GdiRender() {
         if (picture.bitmap) DeleteObject(picture.bitmap);
     for (auto& [key, animation] : animations_)
         if (animation.frame.bitmap) DeleteObject(animation.frame.bitmap);
+    if (ring_.bitmap) DeleteObject(ring_.bitmap);
     if (dc_) {
         SelectObject(dc_, initialBitmap_);
         DeleteDC(dc_);
@@ -74,9 +77,7 @@ void GdiRender::EndPaint() {
     }
 }
 
-RECT GdiRender::Device(const RECT& r) const {
-    return {r.left * scale_, r.top * scale_, r.right * scale_, r.bottom * scale_};
-}
+RECT GdiRender::Device(const RECT& r) const { return scale_.ToDevice(r); }
 
 bool GdiRender::ClipTo(const RECT& clip) {
     const RECT r = painting_ ? Intersect(clip, paint_) : clip;
@@ -103,7 +104,7 @@ void GdiRender::SetFonts(const std::vector<TFontInfo>& fonts) {
 HFONT GdiRender::Font(int index, int size) {
     if (index < 0 || static_cast<size_t>(index) >= fontInfo_.size()) return nullptr;
     const TFontInfo& info = fontInfo_[static_cast<size_t>(index)];
-    const int height = std::max(1, size > 0 ? size : info.size) * scale_;
+    const int height = scale_.ToDevice(std::max(1, size > 0 ? size : info.size));
     HFONT& font = fonts_[{index, height}];
     if (font) return font;
     LOGFONTW logFont{};
@@ -111,11 +112,12 @@ HFONT GdiRender::Font(int index, int size) {
     logFont.lfHeight = -height;
     // A face without a bold weight is emboldened by GDI itself.
     logFont.lfWeight = info.bold ? FW_BOLD : FW_NORMAL;
-    // The system picks a face with the Chinese glyphs when the named one is missing.
-    logFont.lfCharSet = DEFAULT_CHARSET;
+    // The layout's face, or one the system has with the glyphs where it hasn't that one.
+    const FaceChoice face = ChooseFace(info.face);
+    logFont.lfCharSet = face.charset;
     logFont.lfOutPrecision = OUT_TT_PRECIS;
     logFont.lfQuality = CLEARTYPE_QUALITY;
-    lstrcpynW(logFont.lfFaceName, info.face.c_str(), LF_FACESIZE);
+    lstrcpynW(logFont.lfFaceName, face.face.c_str(), LF_FACESIZE);
     font = CreateFontIndirectW(&logFont);
     return font;
 }
@@ -128,7 +130,7 @@ int GdiRender::GetFontLineHeight(int font) {
         TEXTMETRICW metrics{};
         const BOOL ok = GetTextMetricsW(dc, &metrics);
         SelectObject(dc, previous);
-        if (ok) return (metrics.tmHeight + scale_ - 1) / scale_;
+        if (ok) return scale_.ToLayoutSize({metrics.tmHeight, 0}).cx;
     }
     if (font >= 0 && static_cast<size_t>(font) < fontInfo_.size())
         return fontInfo_[static_cast<size_t>(font)].size;
@@ -145,7 +147,7 @@ SIZE GdiRender::MeasureText(const std::wstring& text, int font, int size) {
     SelectObject(dc_, previous);
     if (!ok) return {0, 0};
     // Rounded up: what is measured to fit must fit at the device size too.
-    return {(extent.cx + scale_ - 1) / scale_, (extent.cy + scale_ - 1) / scale_};
+    return {scale_.ToLayoutCeil(extent.cx), scale_.ToLayoutCeil(extent.cy)};
 }
 
 void GdiRender::DrawText(const std::wstring& text, int font, DWORD color, const RECT& rect,
@@ -164,11 +166,28 @@ void GdiRender::DrawText(const std::wstring& text, int font, DWORD color, const 
     SelectObject(dc_, previous);
 }
 
-void GdiRender::DrawFocusRect(const RECT& rect, const RECT& clip) {
-    if (IsEmpty(rect) || !ClipTo(Device(clip))) return;
-    // The system's focus rectangle, inside the control's edge.
-    const RECT r = Device(rect);
-    ::DrawFocusRect(dc_, &r);
+void GdiRender::DrawFocusRing(const FocusRing& ring, const RECT& clip) {
+    if (IsEmpty(ring.rect) || !source_ || !ClipTo(Device(clip))) return;
+    // Drawn by the toolkit, as wide at every factor as the rest of the skin: the system's
+    // dotted rectangle is one pixel wide whatever the scale.
+    const RECT r = Device(ring.rect);
+    const int cx = r.right - r.left, cy = r.bottom - r.top;
+    if (!ring_.bitmap || ring_.size.cx != cx || ring_.size.cy != cy || ringRound_ != ring.round) {
+        if (ring_.bitmap) DeleteObject(ring_.bitmap);
+        ring_ = MakeBitmap(cx, cy);
+        if (!ring_.bitmap) return;
+        ringRound_ = ring.round;
+        GdiFlush();
+        const std::vector<uint8_t> mask = FocusRingMask(cx, cy, ring.round, scale_);
+        const uint32_t red = (kFocusRingColor >> 16) & 0xFF, green = (kFocusRingColor >> 8) & 0xFF,
+                       blue = kFocusRingColor & 0xFF;
+        for (size_t i = 0; i < mask.size(); ++i) {
+            const uint32_t a = mask[i];  // premultiplied, as AlphaBlend takes it
+            ring_.pixels[i] =
+                (a << 24) | ((red * a / 255) << 16) | ((green * a / 255) << 8) | (blue * a / 255);
+        }
+    }
+    Blend(ring_, {0, 0, cx, cy}, r);
 }
 
 // ---- Pictures -----------------------------------------------------------------------------

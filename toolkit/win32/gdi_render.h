@@ -4,8 +4,9 @@
 // the toolkit. The window copies the painted part to the screen.
 //
 // At a scale factor above 1 the model's places stay in layout units and are multiplied out
-// here: text is set at factor × its size, and pictures come from the resources drawn for the
-// factor ("png2X" beside "png"), or from the nearest lower one, scaled smoothly.
+// here (UIScale.h): text is set at factor × its size, and pictures come from the resources
+// drawn for the factor ("png2X" beside "png"), or from the nearest larger one, scaled down
+// smoothly. Text is drawn in a face that has its glyphs (font_face.h).
 #pragma once
 
 #include <windows.h>
@@ -17,18 +18,19 @@
 #include <vector>
 
 #include "UIRender.h"
+#include "UIScale.h"
 #include "gif_composer.h"
 
 namespace toolkit {
 
 class GdiRender : public IRender {
 public:
-    GdiRender(HINSTANCE module, int scale = 1);
+    GdiRender(HINSTANCE module, ScaleFactor scale = {});
     ~GdiRender() override;
     GdiRender(const GdiRender&) = delete;
     GdiRender& operator=(const GdiRender&) = delete;
 
-    int Scale() const { return scale_; }
+    ScaleFactor Scale() const { return scale_; }
     // Makes the back buffer at least cx × cy device pixels; false when it can't be made.
     bool Resize(int cx, int cy);
     // The memory DC holding the back buffer; null before Resize.
@@ -57,7 +59,7 @@ public:
                                int frame) override;
     void DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,
                             const RECT& dest, const RECT& clip) override;
-    void DrawFocusRect(const RECT& rect, const RECT& clip) override;
+    void DrawFocusRing(const FocusRing& ring, const RECT& clip) override;
 
 private:
     // A premultiplied 32-bit DIB section; null bitmap: missing or not decodable.
@@ -87,7 +89,7 @@ private:
     void FreeFonts();
 
     HINSTANCE module_;
-    int scale_;
+    ScaleFactor scale_;
     HDC dc_ = nullptr;      // the back buffer's DC
     HDC source_ = nullptr;  // a DC to select pictures into for blending
     HBITMAP buffer_ = nullptr;
@@ -99,6 +101,9 @@ private:
     std::map<std::wstring, Bitmap> pictures_;
     std::map<ScaledKey, Bitmap> scaled_;
     std::map<std::wstring, Animation> animations_;
+    // The focus ring's picture, for the box and shape it was made for.
+    Bitmap ring_;
+    bool ringRound_ = false;
     RECT paint_{};
     bool painting_ = false;
 };

@@ -21,6 +21,24 @@ bool RegisterShadowClass(HINSTANCE instance) {
     return RegisterClassExW(&wc) != 0;
 }
 
+// Windows blends layered windows with their desktop itself. Wine leaves it to the X server,
+// which can do it only with a compositing manager, and its own composition stand-in says
+// whether there is one: without, the shadow would be an opaque dark frame.
+bool CanBlendLayeredWindows() {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const bool wine = ntdll && GetProcAddress(ntdll, "wine_get_version");
+    if (!wine) return true;
+    HMODULE dwm = LoadLibraryW(L"dwmapi.dll");
+    if (!dwm) return false;
+    using IsEnabled = HRESULT(WINAPI*)(BOOL*);
+    auto isEnabled = reinterpret_cast<IsEnabled>(
+        reinterpret_cast<void*>(GetProcAddress(dwm, "DwmIsCompositionEnabled")));
+    BOOL enabled = FALSE;
+    const bool composed = isEnabled && SUCCEEDED(isEnabled(&enabled)) && enabled;
+    FreeLibrary(dwm);
+    return composed;
+}
+
 }  // namespace
 
 int ShadowAlpha(double distance, int size, int darkness) {
@@ -31,6 +49,8 @@ int ShadowAlpha(double distance, int size, int darkness) {
 
 std::unique_ptr<Shadow> Shadow::Create(HWND owner, const ShadowStyle& style) {
     if (style.size <= 0 || !owner) return nullptr;
+    static const bool canBlend = CanBlendLayeredWindows();
+    if (!canBlend) return nullptr;
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     if (!RegisterShadowClass(instance)) return nullptr;
     // Not owned by the window (an owned window always lies above its owner): it is put

@@ -35,18 +35,20 @@ bool ResourceData(HINSTANCE module, const PictureName& name, const void** data, 
     return *data && *size > 0;
 }
 
-PictureName ScaledPicture(HINSTANCE module, const PictureName& name, int scale, int* factor) {
-    const void* data = nullptr;
-    size_t size = 0;
-    for (int k = std::min(scale, kMaxScale); k > 1; --k) {
-        const PictureName variant{name.first, name.second + std::to_wstring(k) + L"X"};
-        if (ResourceData(module, variant, &data, &size)) {
-            if (factor) *factor = k;
-            return variant;
-        }
-    }
-    if (factor) *factor = 1;
-    return name;
+PictureName ScaledPicture(HINSTANCE module, const PictureName& name, ScaleFactor scale,
+                          int* factor) {
+    auto variant = [&](int k) {
+        return PictureName{name.first, name.second + std::to_wstring(k) + L"X"};
+    };
+    const int k = scale.PictureFactor(
+        [&](int candidate) {
+            const void* data = nullptr;
+            size_t size = 0;
+            return ResourceData(module, variant(candidate), &data, &size);
+        },
+        kMaxPictureFactor);
+    if (factor) *factor = k;
+    return k > 1 ? variant(k) : name;
 }
 
 PictureCache& PictureCache::Instance() {

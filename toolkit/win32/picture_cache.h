@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "UIScale.h"
 #include "UIValues.h"
 #include "wic_decode.h"
 
@@ -39,12 +40,13 @@ private:
 // matched without case, as resource lookup does. False when there is none.
 bool ResourceData(HINSTANCE module, const PictureName& name, const void** data, size_t* size);
 
-// The largest factor the toolkit draws at.
-constexpr int kMaxScale = 4;
+// The largest factor pictures are drawn for.
+constexpr int kMaxPictureFactor = 4;
 
 // The variant of picture `name` to draw at `scale`: the module's picture drawn for the
-// largest factor up to `scale` that it has ("png2X" for factor 2, beside "png"), and that
-// factor (1 when there is none).
-PictureName ScaledPicture(HINSTANCE module, const PictureName& name, int scale, int* factor);
+// smallest factor at least `scale` that it has ("png2X" for factor 2, beside "png"), else
+// its largest, and that factor (1 when there is none).
+PictureName ScaledPicture(HINSTANCE module, const PictureName& name, ScaleFactor scale,
+                          int* factor);
 
 }  // namespace toolkit

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "UIFocusRing.h"
+
 namespace toolkit {
 namespace {
 
@@ -37,29 +39,36 @@ bool ToolTip::Make() {
     if (!window_) return false;
     TTTOOLINFOW info = ToolInfo(owner_, const_cast<LPWSTR>(L""));
     SendMessageW(window_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&info));
-    // Wide enough for a folder's path; '\n' breaks lines once a width is set.
-    SendMessageW(window_, TTM_SETMAXTIPWIDTH, 0, 800);
     return true;
 }
 
-void ToolTip::Show(const std::wstring& text, const RECT& anchor, HFONT font) {
+void ToolTip::Show(const std::wstring& text, const RECT& anchor, const RECT& keepClear, int gap,
+                   int maxWidth, HFONT font) {
     if (!Make()) return;
     text_ = text;
+    // '\n' breaks lines once a width is set.
+    SendMessageW(window_, TTM_SETMAXTIPWIDTH, 0, maxWidth);
     if (font) SendMessageW(window_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
     TTTOOLINFOW info = ToolInfo(owner_, &text_[0]);
     SendMessageW(window_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&info));
-    const LRESULT bubble =
-        SendMessageW(window_, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&info));
-    const int height = HIWORD(bubble), width = LOWORD(bubble);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof(monitor);
     GetMonitorInfoW(MonitorFromRect(&anchor, MONITOR_DEFAULTTONEAREST), &monitor);
     const RECT& area = monitor.rcWork;
-    int y = anchor.bottom + 2;
-    if (y + height > area.bottom) y = anchor.top - 2 - height;
-    const int x = std::max<int>(area.left, std::min<int>(anchor.left, area.right - width));
-    SendMessageW(window_, TTM_TRACKPOSITION, 0, MAKELPARAM(x, y));
+    auto place = [&](SIZE size) {
+        const POINT at = PlaceToolTip(size, anchor, keepClear, area, gap);
+        SendMessageW(window_, TTM_TRACKPOSITION, 0, MAKELPARAM(at.x, at.y));
+    };
+    const LRESULT bubble =
+        SendMessageW(window_, TTM_GETBUBBLESIZE, 0, reinterpret_cast<LPARAM>(&info));
+    place({LOWORD(bubble), HIWORD(bubble)});
     SendMessageW(window_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&info));
+    // The bubble's size is an estimate before it shows (lines of a tip aren't always in it):
+    // placed again at the size it took.
+    RECT shown{};
+    if (GetWindowRect(window_, &shown) &&
+        (shown.right - shown.left != LOWORD(bubble) || shown.bottom - shown.top != HIWORD(bubble)))
+        place({shown.right - shown.left, shown.bottom - shown.top});
 }
 
 void ToolTip::Hide() {

@@ -15,9 +15,12 @@ public:
     ToolTip(const ToolTip&) = delete;
     ToolTip& operator=(const ToolTip&) = delete;
 
-    // Shows `text` (lines split at '\n') below `anchor`, a rectangle on the screen, or above
-    // it where the work area ends; replaces what was shown.
-    void Show(const std::wstring& text, const RECT& anchor, HFONT font);
+    // Shows `text` (lines split at '\n') near `anchor`, a rectangle on the screen, placed by
+    // PlaceToolTip (below it, or beside or above it where below would leave the work area or
+    // cover `keepClear`), `gap` pixels away, lines longer than `maxWidth` pixels wrapped;
+    // replaces what was shown.
+    void Show(const std::wstring& text, const RECT& anchor, const RECT& keepClear, int gap,
+              int maxWidth, HFONT font);
     void Hide();
 
 private:

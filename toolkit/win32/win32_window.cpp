@@ -10,10 +10,16 @@
 namespace toolkit {
 namespace {
 
-// A popup with a system menu (Alt+F4, Alt+Space, the task bar's menu) and a task bar button
-// that minimises and restores it; the caption and frame are the skin's own.
-constexpr DWORD kStyle = WS_POPUP | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
-constexpr DWORD kExStyle = WS_EX_APPWINDOW;
+// The window takes the styles it is made with, but for what a frame of the system would
+// draw (the skin draws its own caption and edge) and WS_VISIBLE (it is shown once made).
+// WS_MINIMIZEBOX is added: without it the task bar button doesn't minimise the window.
+constexpr DWORD kDroppedStyle = WS_CAPTION | WS_THICKFRAME | WS_VISIBLE;
+constexpr DWORD kAddedStyle = WS_MINIMIZEBOX;
+constexpr DWORD kDroppedExStyle =
+    WS_EX_DLGMODALFRAME | WS_EX_WINDOWEDGE | WS_EX_CLIENTEDGE | WS_EX_STATICEDGE;
+
+// Wide enough for a folder's path, in layout units.
+constexpr LONG kToolTipMaxWidth = 800;
 
 int g_liveWindows = 0;              // UI thread only
 Win32Window* g_creating = nullptr;  // the window whose CreateWindowExW is under way
@@ -67,10 +73,12 @@ Win32Window* Win32Window::Create(WindowOwner* owner, const WindowParams& params)
     BecomeDpiAware();
     auto* made = new Win32Window(owner, CPaintManagerUI::GetResourceDll());
     g_creating = made;
-    const int k = made->scale_;
-    HWND window = CreateWindowExW(kExStyle, params.className.c_str(), params.title.c_str(), kStyle,
-                                  params.x, params.y, std::max(params.cx, 1) * k,
-                                  std::max(params.cy, 1) * k, nullptr, nullptr, instance, nullptr);
+    const SIZE device = made->scale_.ToDevice(SIZE{std::max(params.cx, 1), std::max(params.cy, 1)});
+    const DWORD style = (params.style & ~kDroppedStyle) | kAddedStyle;
+    const DWORD exStyle = params.exStyle & ~kDroppedExStyle;
+    HWND window =
+        CreateWindowExW(exStyle, params.className.c_str(), params.title.c_str(), style, params.x,
+                        params.y, device.cx, device.cy, nullptr, nullptr, instance, nullptr);
     const bool sawMessage = g_creating != made;
     g_creating = nullptr;
     if (window) return made;
@@ -136,8 +144,8 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_SIZE:
             if (wParam != SIZE_MINIMIZED) {
                 render_->Resize(LOWORD(lParam), HIWORD(lParam));
-                if (manager_)
-                    manager_->SetClientSize(LOWORD(lParam) / scale_, HIWORD(lParam) / scale_);
+                const SIZE layout = scale_.ToLayoutSize({LOWORD(lParam), HIWORD(lParam)});
+                if (manager_) manager_->SetClientSize(layout.cx, layout.cy);
             }
             return 0;
         case WM_GETOBJECT:
@@ -183,27 +191,29 @@ void Win32Window::OnGone() {
 SIZE Win32Window::ClientSize() const {
     RECT client{};
     GetClientRect(window_, &client);
-    return SIZE{client.right / scale_, client.bottom / scale_};
+    return scale_.ToLayoutSize({client.right, client.bottom});
 }
 
 void Win32Window::SetClientSize(SIZE size) {
-    SetWindowPos(window_, nullptr, 0, 0, std::max<LONG>(size.cx, 1) * scale_,
-                 std::max<LONG>(size.cy, 1) * scale_, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const SIZE device =
+        scale_.ToDevice(SIZE{std::max<LONG>(size.cx, 1), std::max<LONG>(size.cy, 1)});
+    SetWindowPos(window_, nullptr, 0, 0, device.cx, device.cy,
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-POINT Win32Window::ToLayout(POINT device) const {
-    // Rounded down, also left of and above the window (a pointer held outside it).
-    auto down = [this](LONG v) { return v >= 0 ? v / scale_ : -((-v + scale_ - 1) / scale_); };
-    return POINT{down(device.x), down(device.y)};
-}
+POINT Win32Window::ToLayout(POINT device) const { return scale_.ToLayout(device); }
 
-RECT Win32Window::ToDevice(const RECT& layout) const {
-    return RECT{layout.left * scale_, layout.top * scale_, layout.right * scale_,
-                layout.bottom * scale_};
+RECT Win32Window::ToDevice(const RECT& layout) const { return scale_.ToDevice(layout); }
+
+bool Win32Window::PointerIsOver() const {
+    POINT pt{};
+    if (!GetCursorPos(&pt)) return false;
+    RECT rect{};
+    return GetWindowRect(window_, &rect) && PtInRect(&rect, pt) && WindowFromPoint(pt) == window_;
 }
 
 void Win32Window::OnDpiChanged(UINT dpi, const RECT& suggested) {
-    const int scale = ScaleForDpi(dpi);
+    const ScaleFactor scale = ScaleFactor::ForDpi(dpi);
     if (scale != scale_) {
         const SIZE layout = ClientSize();
         scale_ = scale;
@@ -211,8 +221,9 @@ void Win32Window::OnDpiChanged(UINT dpi, const RECT& suggested) {
         // The manager measures and draws with the new render from now on.
         if (manager_) manager_->Init(this, render_.get());
         toolTip_.reset();
-        SetWindowPos(window_, nullptr, suggested.left, suggested.top, layout.cx * scale_,
-                     layout.cy * scale_, SWP_NOZORDER | SWP_NOACTIVATE);
+        const SIZE device = scale_.ToDevice(layout);
+        SetWindowPos(window_, nullptr, suggested.left, suggested.top, device.cx, device.cy,
+                     SWP_NOZORDER | SWP_NOACTIVATE);
         if (shadow_) MakeShadow();
     } else {
         SetWindowPos(window_, nullptr, suggested.left, suggested.top, 0, 0,
@@ -253,8 +264,8 @@ void Win32Window::SetShadow(const ShadowStyle& style) {
 void Win32Window::MakeShadow() {
     // The layout's sizes are in layout units, like everything else.
     ShadowStyle style = shadowStyle_;
-    style.size *= scale_;
-    style.offset = {style.offset.x * scale_, style.offset.y * scale_};
+    style.size = scale_.ToDevice(style.size);
+    style.offset = {scale_.ToDevice(style.offset.x), scale_.ToDevice(style.offset.y)};
     shadow_ = Shadow::Create(window_, style);
     if (shadow_) shadow_->Follow();
 }
@@ -264,12 +275,17 @@ void Win32Window::Invalidate(const RECT& rect) {
     InvalidateRect(window_, &device, FALSE);
 }
 
-void Win32Window::ShowToolTip(const std::wstring& text, const RECT& rect) {
+void Win32Window::ShowToolTip(const std::wstring& text, const RECT& rect, const RECT& keepClear) {
     if (!manager_ || gone_) return;
     if (!toolTip_) toolTip_ = std::make_unique<ToolTip>(window_);
-    RECT anchor = ToDevice(rect);
-    MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&anchor), 2);
-    toolTip_->Show(text, anchor, render_->Font(manager_->GetDefaultFont(), 0));
+    auto onScreen = [this](const RECT& layout) {
+        RECT r = ToDevice(layout);
+        MapWindowPoints(window_, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    };
+    toolTip_->Show(text, onScreen(rect), IsEmpty(keepClear) ? RECT{} : onScreen(keepClear),
+                   scale_.ToDevice(2), scale_.ToDevice(kToolTipMaxWidth),
+                   render_->Font(manager_->GetDefaultFont(), 0));
 }
 
 void Win32Window::HideToolTip() {
@@ -311,9 +327,7 @@ void Win32Window::Paint() {
     if (manager_ && IntersectRect(&r, &ps.rcPaint, &client) &&
         render_->Resize(client.right, client.bottom)) {
         // The manager's part in layout units takes in every device pixel of the dirty part.
-        const POINT topLeft = ToLayout({r.left, r.top});
-        const POINT bottomRight = ToLayout({r.right + scale_ - 1, r.bottom + scale_ - 1});
-        const RECT layoutDirty{topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+        const RECT layoutDirty = scale_.LayoutCovering(r);
         render_->BeginPaint(r);
         manager_->Paint(*render_, layoutDirty);
         render_->EndPaint();
@@ -383,12 +397,12 @@ bool Win32Window::OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
         }
         case WM_NCMOUSELEAVE:
             trackingCaptionLeave_ = false;
-            manager_->OnMouseLeave();
+            if (!PointerIsOver()) manager_->OnMouseLeave();
             return true;
         case WM_MOUSELEAVE:
             trackingLeave_ = false;
             // Still held down on a button: the capture keeps the pointer's moves coming.
-            if (GetCapture() != window_) manager_->OnMouseLeave();
+            if (GetCapture() != window_ && !PointerIsOver()) manager_->OnMouseLeave();
             return true;
         case WM_LBUTTONDOWN:
             SetCapture(window_);
@@ -409,7 +423,7 @@ bool Win32Window::OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             const UINT key = static_cast<UINT>(wParam);
             if (key != VK_TAB && key != VK_SPACE && key != VK_RETURN) return false;
             // Bit 30: the key was down already, this is the keyboard's auto-repeat.
-            manager_->OnKeyDown(key, (lParam & (1 << 30)) != 0);
+            manager_->OnKeyDown(key, (lParam & (1 << 30)) != 0, GetKeyState(VK_SHIFT) < 0);
             return true;
         }
         default:

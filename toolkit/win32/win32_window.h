@@ -39,7 +39,7 @@ public:
     void Invalidate(const RECT& rect) override;
     void SetTimer(CControlUI* control, UINT id, UINT elapseMs) override;
     void KillTimer(CControlUI* control, UINT id) override;
-    void ShowToolTip(const std::wstring& text, const RECT& rect) override;
+    void ShowToolTip(const std::wstring& text, const RECT& rect, const RECT& keepClear) override;
     void HideToolTip() override;
 
 private:
@@ -60,12 +60,16 @@ private:
     // Device pixels of the window and layout units of the manager.
     POINT ToLayout(POINT device) const;
     RECT ToDevice(const RECT& layout) const;
+    // A leave that comes while the pointer is still over this window (between the caption
+    // band and the client area the system sends one for the part it left, sometimes after
+    // the first move in the other part) is no leave.
+    bool PointerIsOver() const;
     // WM_NCDESTROY: the window is gone; the object goes once its last message is handled.
     void OnGone();
 
     WindowOwner* owner_;
     HWND window_ = nullptr;
-    int scale_ = 1;
+    ScaleFactor scale_;
     std::unique_ptr<GdiRender> render_;
     CPaintManagerUI* manager_ = nullptr;
     std::unique_ptr<Shadow> shadow_;

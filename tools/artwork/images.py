@@ -106,14 +106,17 @@ def close_button():
 
 def minimise_button():
     surface, ctx = new_surface(60, 20)
+    # Normal, hot (a light square behind the bar) and pushed (a fainter square, the bar a
+    # pixel lower, as if pressed in).
+    backdrop = (None, 0.25, 0.12)
     for frame in range(3):
         x = frame * 20
-        if frame == 1:
-            ctx.set_source_rgba(1, 1, 1, 0.25)
+        if backdrop[frame] is not None:
+            ctx.set_source_rgba(1, 1, 1, backdrop[frame])
             ctx.rectangle(x, 0, 20, 20)
             ctx.fill()
         ctx.set_source_rgba(1, 1, 1, 1)
-        ctx.rectangle(x + 5, 10, 10, 1.5)
+        ctx.rectangle(x + 5, 10 + (1 if frame == 2 else 0), 10, 1.5)
         ctx.fill()
     return to_image(surface)
 
