@@ -208,11 +208,11 @@ TEST_F(ReaderTreeTest, TheRunningPageShowsTheAnimationAndTheLine) {
     Click(L"repairbtn");
     ASSERT_EQ(Pages(), std::make_pair(4, 1));
     const std::vector<AccessibleNode> nodes = Readers().Children();
-    const AccessibleNode* animation = Node(nodes, L"status-circle");
+    const AccessibleNode* animation = Node(nodes, L"status-anim");
     ASSERT_NE(animation, nullptr);
     EXPECT_EQ(animation->role, AccessibleRole::Animation);
     EXPECT_TRUE(animation->animated);
-    EXPECT_EQ(animation->name, Find(L"status-circle")->GetToolTip());
+    EXPECT_EQ(animation->name, Find(L"status-anim")->GetToolTip());
     const AccessibleNode* line = Node(nodes, L"repair-progress");
     ASSERT_NE(line, nullptr);
     EXPECT_EQ(line->role, AccessibleRole::StatusText);

@@ -105,16 +105,27 @@ bool WindowActive(HWND window) {
            (SDL_GetWindowFlags(window->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
+// Layout units and device pixels as the driver's ScaleFactor converts them (UIScale.h), which
+// this module can't call: it reaches the window's code only through virtual calls.
+LONG FloorDiv(long long a, long long b) {
+    return static_cast<LONG>(a >= 0 ? a / b : -((-a + b - 1) / b));
+}
+LONG ToDevice(HWND window, LONG v) {
+    return FloorDiv(static_cast<long long>(v) * window->scale.Quarters() + 2, 4);
+}
+LONG ToLayoutUnit(HWND window, LONG v) { return FloorDiv(4LL * v + 1, window->scale.Quarters()); }
+
 // A place in layout units in the coordinates ATK asks for.
 void Extents(HWND window, const RECT& layout, AtkCoordType coords, gint* x, gint* y, gint* w,
              gint* h) {
-    const int k = window->scale;
     int left = 0, top = 0;
     if (coords == ATK_XY_SCREEN) SDL_GetWindowPosition(window->window, &left, &top);
-    if (x) *x = left + layout.left * k;
-    if (y) *y = top + layout.top * k;
-    if (w) *w = (layout.right - layout.left) * k;
-    if (h) *h = (layout.bottom - layout.top) * k;
+    const RECT d{ToDevice(window, layout.left), ToDevice(window, layout.top),
+                 ToDevice(window, layout.right), ToDevice(window, layout.bottom)};
+    if (x) *x = left + d.left;
+    if (y) *y = top + d.top;
+    if (w) *w = d.right - d.left;
+    if (h) *h = d.bottom - d.top;
 }
 
 // A point in ATK's coordinates in the window's layout units; false outside the window.
@@ -125,7 +136,7 @@ bool ToLayout(HWND window, gint x, gint y, AtkCoordType coords, POINT* pt) {
     x -= left;
     y -= top;
     if (x < 0 || y < 0 || x >= w || y >= h) return false;
-    *pt = POINT{x / window->scale, y / window->scale};
+    *pt = POINT{ToLayoutUnit(window, x), ToLayoutUnit(window, y)};
     return true;
 }
 

@@ -98,17 +98,8 @@ int MsaaClient::ChildId(const VARIANT& child, AccessibleNode* node) const {
     return child.lVal;
 }
 
-int MsaaClient::Scale() const {
-    // The manager works in layout units; the window is that many device pixels to each.
-    RECT client{};
-    GetClientRect(link_->window, &client);
-    const SIZE layout = link_->manager->GetClientSize();
-    return layout.cx > 0 ? std::max<int>(1, client.right / layout.cx) : 1;
-}
-
 RECT MsaaClient::ToScreen(const RECT& layout) const {
-    const int k = Scale();
-    RECT r{layout.left * k, layout.top * k, layout.right * k, layout.bottom * k};
+    RECT r = link_->scale->ToDevice(layout);
     MapWindowPoints(link_->window, nullptr, reinterpret_cast<POINT*>(&r), 2);
     return r;
 }
@@ -338,8 +329,7 @@ HRESULT MsaaClient::accHitTest(long x, long y, VARIANT* child) {
     RECT client{};
     GetClientRect(link_->window, &client);
     if (!PtInRect(&client, pt)) return S_FALSE;
-    const int k = Scale();
-    SetChild(child, model->HitTest(POINT{pt.x / k, pt.y / k}));
+    SetChild(child, model->HitTest(link_->scale->ToLayout(pt)));
     return S_OK;
 }
 

@@ -71,7 +71,6 @@ private:
     int ChildId(const VARIANT& child, AccessibleNode* node) const;
     // A place in layout units as the screen's pixels.
     RECT ToScreen(const RECT& layout) const;
-    int Scale() const;
     std::vector<int> ShownIds() const;
 
     LONG references_ = 1;

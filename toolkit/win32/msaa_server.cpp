@@ -16,8 +16,8 @@ constexpr LONG kLivePolite = 1;
 
 }  // namespace
 
-MsaaServer::MsaaServer(HWND window, CPaintManagerUI* manager)
-    : link_(std::make_shared<MsaaLink>(MsaaLink{window, manager})) {
+MsaaServer::MsaaServer(HWND window, CPaintManagerUI* manager, const ScaleFactor* scale)
+    : link_(std::make_shared<MsaaLink>(MsaaLink{window, manager, scale})) {
     manager->Accessible().AddListener(this);
 }
 
@@ -32,6 +32,7 @@ MsaaServer::~MsaaServer() {
     // Objects readers still hold answer that the window has gone from now on.
     link_->manager = nullptr;
     link_->window = nullptr;
+    link_->scale = nullptr;
 }
 
 bool MsaaServer::Answer(WPARAM wParam, LPARAM lParam, LRESULT* result) {

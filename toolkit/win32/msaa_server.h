@@ -11,6 +11,7 @@
 #include <set>
 
 #include "UIAccessible.h"
+#include "UIScale.h"
 
 class CPaintManagerUI;
 
@@ -21,11 +22,12 @@ namespace toolkit {
 struct MsaaLink {
     HWND window = nullptr;
     CPaintManagerUI* manager = nullptr;
+    const ScaleFactor* scale = nullptr;  // the window's: device pixels per layout unit
 };
 
 class MsaaServer final : public IAccessibleListener {
 public:
-    MsaaServer(HWND window, CPaintManagerUI* manager);
+    MsaaServer(HWND window, CPaintManagerUI* manager, const ScaleFactor* scale);
     ~MsaaServer() override;
     MsaaServer(const MsaaServer&) = delete;
     MsaaServer& operator=(const MsaaServer&) = delete;

@@ -250,7 +250,7 @@ void Win32Window::Center() {
 
 void Win32Window::AttachManager(CPaintManagerUI* manager) {
     manager_ = manager;
-    msaa_ = manager ? std::make_unique<MsaaServer>(window_, manager) : nullptr;
+    msaa_ = manager ? std::make_unique<MsaaServer>(window_, manager, &scale_) : nullptr;
     InvalidateRect(window_, nullptr, FALSE);
 }
 
