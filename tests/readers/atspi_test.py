@@ -4,7 +4,8 @@ dbus-run-session inside tests/support/run-in-x11) accessibility is switched on a
 the program starts on a throw-away prefix (once before that, once after), and the test walks
 its tree on the AT-SPI bus with pyatspi: names and roles per page, the circle's default
 action through a repair, the run's text-changed events (each file once, the outcome in
-full), the focus after Tab, the places, and the close button's action."""
+full), the focus after Tab, the places (also at 1.5 times the size), and the close button's
+action."""
 
 import argparse
 import os
@@ -201,6 +202,23 @@ def main():
         # The close button's action ends the program.
         e2e.check(child(frame, "关闭").queryAction().doAction(0), "close was refused")
         e2e.check(process.wait(timeout=20) == 0, "the program did not end with 0")
+
+        # At one and a half times the size, places and hit tests are the screen's pixels.
+        process = subprocess.Popen([args.exe], env=dict(env, GDK_DPI_SCALE="1.5"), stdout=log,
+                                   stderr=log)
+        app = find_app(pyatspi, process.pid, events)
+        require(app is not None, "the program at 1.5x did not appear on the bus")
+        frame = app[0]
+        close = child(frame, "关闭")
+        require(close is not None, "no close button at 1.5x in %s" % children(frame))
+        extents = close.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+        e2e.check((extents.x, extents.y, extents.width, extents.height) == (657, 0, 30, 30),
+                  "at 1.5x the close button lies at %s" % (extents,))
+        at = frame.queryComponent().getAccessibleAtPoint(343, 189, pyatspi.WINDOW_COORDS)
+        e2e.check(at is not None and at.name in ("立即修复", "还原"),
+                  "at 1.5x the circle's place holds %r" % (at.name if at else None))
+        close.queryAction().doAction(0)
+        e2e.check(process.wait(timeout=20) == 0, "the program at 1.5x did not end with 0")
         if e2e.failures:
             return 1
         print("the tree, the actions and the events read as they should")
