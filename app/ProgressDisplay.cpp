@@ -4,9 +4,9 @@
 #include "MainDlg.h"
 
 #include <atomic>
-#include <ctime>
 #include <memory>
 
+#include "Clock.h"
 #include "Cp936Text.h"
 #include "MainDlgTesting.h"
 #include "Operation.h"
@@ -143,5 +143,5 @@ void CMainDlg::RememberProgressLabels() {
 }
 
 void RecordRepairDate() {
-    WriteTimeSetting("LastUpdate", static_cast<long long>(std::time(nullptr)));
+    WriteTimeSetting("LastUpdate", CurrentTime());
 }

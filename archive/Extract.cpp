@@ -3,6 +3,7 @@
 
 #include "ArchiveReader.h"
 #include "ExtractTarget.h"
+#include "FolderRule.h"
 #include "ReaderInternal.h"
 #include "TempFiles.h"
 
@@ -19,16 +20,27 @@ bool Join(char* out, const char* first, const char* second, const char* third = 
 }
 
 // The first file written into a folder clears it of what an interrupted run left there.
-void SweepOnce(ArchiveReader* reader, const char* folderPath) {
+void SweepOnce(ArchiveReader* reader, const FolderRule& rule, const char* folderPath) {
     for (const std::string& swept : reader->sweptFolders) {
         if (swept == folderPath) return;
     }
-    RemoveLeftoverTemps(folderPath);
+    RemoveLeftoverTemps(rule, folderPath);
     reader->sweptFolders.push_back(folderPath);
+}
+
+// Whether the folder a file goes into (folderPath, ending in a separator) is the extract
+// folder or a folder below it, with no link, junction or mount point on the way.
+bool IsPlainFolderBelow(const FolderRule& rule, const char* folderPath) {
+    if (!rule.Usable()) return false;
+    std::string folder = folderPath;
+    while (!folder.empty() && IsSeparator(folder.back())) folder.pop_back();
+    return folder == rule.Folder() || rule.Inspect(folder) == ENTRY_FOLDER;
 }
 
 int32_t WriteItemFile(ArchiveReader* reader, const ArchiveItem& item, const char* folderPath,
                       const char* outputPath) {
+    const FolderRule rule(reader->extractFolder);
+    if (!IsPlainFolderBelow(rule, folderPath)) return ARCHIVE_ERR_CREATE;
     DWORD existing = GetFileAttributesA(outputPath);
     if (existing != INVALID_FILE_ATTRIBUTES &&
         (existing & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
@@ -42,7 +54,7 @@ int32_t WriteItemFile(ArchiveReader* reader, const ArchiveItem& item, const char
     // The data is written to a new file beside the target, which replaces the target only
     // once it is complete and on disk: on every failure, and after a power cut, the target
     // is the old file or the new one.
-    SweepOnce(reader, folderPath);
+    SweepOnce(reader, rule, folderPath);
     char tempPath[ARCHIVE_PATH_SIZE];
     HANDLE file = CreateTempBeside(reader->tempCounter, folderPath, item.attributes, tempPath);
     if (file == INVALID_HANDLE_VALUE) return ARCHIVE_ERR_CREATE;
@@ -51,7 +63,7 @@ int32_t WriteItemFile(ArchiveReader* reader, const ArchiveItem& item, const char
     CloseHandle(file);
     if (result == ARCHIVE_OK && !MoveFileExA(tempPath, outputPath, MOVEFILE_REPLACE_EXISTING))
         result = ARCHIVE_ERR_CREATE;
-    if (result != ARCHIVE_OK) DeleteFileA(tempPath);
+    if (result != ARCHIVE_OK) rule.Delete(tempPath);
     return result;
 }
 
@@ -61,6 +73,8 @@ void EnsureFolderPath(const char* root, const char* folder) {
     if (root && GetFileAttributesA(root) == INVALID_FILE_ATTRIBUTES)
         CreateDirectoryA(root, nullptr);
     if (!folder || folder[0] == '\0' || HasParentComponent(folder)) return;
+    // Nothing is made in or through a root that is a link, junction or mount point.
+    if (root && !FolderRule(root).Usable()) return;
 
     const char* last = nullptr;
     for (const char* p = folder + 1; *p; ++p) {
@@ -76,7 +90,12 @@ void EnsureFolderPath(const char* root, const char* folder) {
     }
     char joined[ARCHIVE_PATH_SIZE];
     if (!Join(joined, root ? root : "", folder)) return;
-    if (GetFileAttributesA(joined) == INVALID_FILE_ATTRIBUTES) CreateDirectoryA(joined, nullptr);
+    if (GetFileAttributesA(joined) != INVALID_FILE_ATTRIBUTES) return;
+    // A folder is made only in one that stands below the root with no link on the way.
+    const std::string holder = std::string(root ? root : "") +
+                               (last ? std::string(folder, last - folder) : std::string());
+    if (root && !IsPlainFolderBelow(FolderRule(root), holder.c_str())) return;
+    CreateDirectoryA(joined, nullptr);
 }
 
 int32_t ExtractArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName) {

@@ -3,8 +3,7 @@
 // between items; a repair that succeeded records its time as the window's does.
 #include "Commands.h"
 
-#include <ctime>
-
+#include "Clock.h"
 #include "CodecFolder.h"
 #include "Console.h"
 #include "Detection.h"
@@ -156,7 +155,7 @@ int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form)
                                     : engine.RestoreWithOutcomes(folder, onItem);
     const RunOutcome outcome = JudgeRun(report, DetectInstallation(folder));
     if (repair && outcome.Succeeded())
-        WriteTimeSetting("LastUpdate", static_cast<int64_t>(std::time(nullptr)));
+        WriteTimeSetting("LastUpdate", CurrentTime());
 
     RunView view;
     view.prefix = report.prefixHostPath;

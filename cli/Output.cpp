@@ -2,18 +2,20 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
+#include <cstdio>
 
+#include "Clock.h"
 #include "Console.h"
 #include "JsonReply.h"
 
 namespace {
 
 std::string UtcTime(int64_t seconds) {
-    const std::time_t time = static_cast<std::time_t>(seconds);
-    const std::tm* utc = std::gmtime(&time);
-    char text[32];
-    if (!utc || !std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", utc)) return "";
+    SYSTEMTIME utc;
+    if (!UtcCalendar(seconds, &utc)) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u-%02u-%02uT%02u:%02u:%02uZ", utc.wYear, utc.wMonth,
+                  utc.wDay, utc.wHour, utc.wMinute, utc.wSecond);
     return text;
 }
 

@@ -4,6 +4,7 @@
 
 #include "ArchiveReader.h"
 #include "DecoderFiles.h"
+#include "FolderRule.h"
 #include "Helper.h"
 #include "Payload.h"
 #include "PrefixCheck.h"
@@ -28,7 +29,8 @@ ItemResult ResultOf(int32_t queried, int32_t extracted, const std::string& folde
             // The reader reports a folder entry done even where a file stands in its way.
             const std::string name = item.itemName;
             const bool folderEntry = !name.empty() && name.back() == '/';
-            if (folderEntry && !IsRealFolder(folder + "\\" + StoredNameToRelativePath(name)))
+            if (folderEntry && FolderRule(folder).Inspect(folder + "\\" + StoredNameToRelativePath(
+                                   name)) != ENTRY_FOLDER)
                 return ITEM_NOT_WRITTEN;
             return ITEM_DONE;
         }

@@ -105,6 +105,16 @@ typedef struct _SYSTEMTIME {
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime);
 BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime);
+// The present time, UTC.
+void GetSystemTimeAsFileTime(LPFILETIME fileTime);
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
+// UTC to local time and back by the rules of the system's time zone for that date (the
+// zone the C library reads from TZ); only a null zone is accepted.
+typedef struct _TIME_ZONE_INFORMATION TIME_ZONE_INFORMATION;
+BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone,
+                                     const SYSTEMTIME* universalTime, LPSYSTEMTIME localTime);
+BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* timeZone,
+                                     const SYSTEMTIME* localTime, LPSYSTEMTIME universalTime);
 
 // ---------------------------------------------------------------------------------------
 // Files and folders
@@ -176,6 +186,56 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData);
 BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findFileData);
 BOOL FindClose(HANDLE findFile);
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
+
+// Entries opened as themselves. CreateFileA with FILE_FLAG_BACKUP_SEMANTICS or
+// FILE_FLAG_OPEN_REPARSE_POINT and no data access (only FILE_READ_ATTRIBUTES, DELETE,
+// SYNCHRONIZE) opens an existing entry of any kind, OPEN_EXISTING only: a folder with
+// FILE_FLAG_BACKUP_SEMANTICS, a link itself (never what it leads to) with
+// FILE_FLAG_OPEN_REPARSE_POINT. With DELETE the walk refuses links on the way, as every
+// change does. The handle answers the three calls below and CloseHandle.
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000
+// With an entry open: the last name is matched as spelled, never in another case or as an
+// alias; a miss is ERROR_FILE_NOT_FOUND at once, without reading the folder.
+#define FILE_FLAG_POSIX_SEMANTICS 0x01000000
+#define FILE_READ_DATA 0x0001
+#define FILE_READ_ATTRIBUTES 0x0080
+#define DELETE 0x00010000
+#define SYNCHRONIZE 0x00100000
+#define IO_REPARSE_TAG_MOUNT_POINT 0xA0000003u
+#define IO_REPARSE_TAG_SYMLINK 0xA000000Cu
+#define FILE_NAME_NORMALIZED 0x0
+#define VOLUME_NAME_DOS 0x0
+
+typedef enum _FILE_INFO_BY_HANDLE_CLASS {
+    FileDispositionInfo = 4,
+    FileAttributeTagInfo = 9,
+} FILE_INFO_BY_HANDLE_CLASS;
+
+typedef struct _FILE_ATTRIBUTE_TAG_INFO {
+    DWORD FileAttributes;
+    DWORD ReparseTag;  // IO_REPARSE_TAG_SYMLINK for a link, else 0
+} FILE_ATTRIBUTE_TAG_INFO;
+
+typedef struct _FILE_DISPOSITION_INFO {
+    BYTE DeleteFile;
+} FILE_DISPOSITION_INFO;
+
+// FileAttributeTagInfo of an entry handle: the entry's attributes as GetFileAttributesA
+// gives them, and its reparse tag.
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass,
+                                  LPVOID info, DWORD size);
+// FileDispositionInfo with DeleteFile set, on an entry handle opened with DELETE: removes the
+// entry the handle was opened on (a file, an empty folder, a link itself), and fails when it
+// is no longer that entry, is read-only or is a folder that isn't empty (ERROR_DIR_NOT_EMPTY).
+// Here it goes at once; on Windows when the handle is closed, which callers do right after.
+BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass, LPVOID info,
+                                DWORD size);
+// The path of an entry handle's entry with every link on the way resolved, in "\\?\C:\..."
+// form (Z: outside drive C:), each name spelled as the folder listing spells it. Returns
+// its length, or the size needed (terminator included) when `size` is too small; 0 on error.
+// Only FILE_NAME_NORMALIZED | VOLUME_NAME_DOS.
+DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
 
 // Drives: C: is there while its Wine prefix's drive_c folder is; Z: (the host's root)
 // always is.

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "codepage.h"
+#include "entry_handles.h"
 #include "file_attributes.h"
 #include "handles.h"
 #include "host_path.h"
@@ -64,6 +65,8 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
                    DWORD flagsAndAttributes, HANDLE /*templateFile*/) {
     if (!fileName || creationDisposition < CREATE_NEW || creationDisposition > TRUNCATE_EXISTING)
         return Fail(ERROR_INVALID_PARAMETER, INVALID_HANDLE_VALUE);
+    if (IsEntryOpen(desiredAccess, flagsAndAttributes))
+        return OpenEntryHandle(fileName, desiredAccess, creationDisposition, flagsAndAttributes);
     const bool writes =
         (desiredAccess & (GENERIC_WRITE | kGenericAll | kFileWriteData | kFileAppendData)) != 0;
     const bool reads = (desiredAccess & (GENERIC_READ | kGenericAll)) != 0 || !writes;
@@ -184,7 +187,7 @@ BOOL FlushFileBuffers(HANDLE file) {
 }
 
 BOOL CloseHandle(HANDLE object) {
-    if (!UnregisterHandle(object, HandleObject::Kind::kFile))
+    if (!UnregisterHandle(object, HandleObject::Kind::kFile) && !CloseEntryHandle(object))
         return Fail(ERROR_INVALID_HANDLE, FALSE);
     return TRUE;
 }

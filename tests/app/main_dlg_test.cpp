@@ -8,6 +8,7 @@
 
 #include <functional>
 
+#include "fixture_calls.h"
 #include "main_dlg_fixture.h"
 #include "scoped_mount.h"
 #include "Settings.h"
@@ -403,7 +404,6 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
          {2, 1},
          L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
          L""},
-#ifndef _WIN32  // no links to make under Wine (Wine 8 makes none)
         {"rurez a link",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.Root() + "/elsewhere");
@@ -411,10 +411,9 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
                                p.HostPath("users/Public/rurez").c_str()),
                        0);
          },
-         {2, 1},
+         {3, 1},  // a link is no decoder folder, to status as to repair and restore
          L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
          L""},
-#endif
         {"Rpl a file",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.HostPath("users/Public/rurez"));

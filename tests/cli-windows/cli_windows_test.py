@@ -22,6 +22,7 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "cli"))
 from cli_test import (DECODERS, EXIT_DONE, EXIT_FAILED, EXIT_INCOMPLETE,  # noqa: E402
                       EXIT_NOT_FOUND, EXIT_USAGE, FOLDER, check_repaired)
+from link_cases import LinkCases, remove_tree  # noqa: E402
 
 ARGS = None
 RUN_UNDER_WINE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support",
@@ -59,8 +60,9 @@ class CommandTest(unittest.TestCase):
 
     @staticmethod
     def clean():
-        shutil.rmtree(drive_c(CODECS), ignore_errors=True)
-        shutil.rmtree(os.path.dirname(settings_file()), ignore_errors=True)
+        # Links as links: a linked folder is never emptied.
+        remove_tree(drive_c(CODECS))
+        remove_tree(os.path.dirname(settings_file()))
 
     def run_exe(self, *args, program=None, cwd=None):
         # cmd's own messages come in the console's code page (936 here).
@@ -156,6 +158,81 @@ class Runs(CommandTest):
         self.assertEqual(code, EXIT_DONE)
         self.assertIn({"name": "笔记.txt", "result": "removed"}, report["items"])
         self.assertEqual(os.listdir(drive_c(CODECS)), [])
+
+
+class SystemVersion(CommandTest):
+    """The decoder folder follows the version the system reports: the prefix is set to
+    report Windows XP, 7 and 10 for Sonvira.exe alone."""
+
+    KEY = r"HKCU\Software\Wine\AppDefaults\Sonvira.exe"  # the program's own settings
+
+    def set_version(self, version):
+        subprocess.run([RUN_UNDER_WINE, ARGS.prefix, "reg", "add", self.KEY, "/v", "Version",
+                        "/d", version, "/f"], check=True, capture_output=True, timeout=120)
+
+    def test_folder_by_reported_version(self):
+        self.addCleanup(subprocess.run, [RUN_UNDER_WINE, ARGS.prefix, "reg", "delete",
+                                         self.KEY, "/f"], capture_output=True, timeout=120)
+        for version, folder in [("winxp", "C:\\Documents and Settings\\All Users\\rurez"),
+                                ("win7", FOLDER), ("win10", FOLDER)]:
+            with self.subTest(version=version):
+                self.set_version(version)
+                code, report = self.json_of("status")
+                self.assertEqual(code, EXIT_NOT_FOUND)
+                self.assertEqual(report["folder"], folder)
+
+
+class SettingsWrite(CommandTest):
+    def test_a_kill_never_cuts_the_settings_file(self):
+        # A large file, so that writing it takes a while; each run is killed a little after
+        # the settings folder first changes (the write has begun), a little later each time.
+        others = "[other]\n" + "".join("Key%06d=%d\n" % (i, i) for i in range(200000))
+        original = "[config]\nLastUpdate=5\n" + others
+        folder = os.path.dirname(settings_file())
+        os.makedirs(folder)
+        for delay in [0, 0.002, 0.005, 0.01, 0.02, 0.05]:
+            with self.subTest(delay=delay):
+                with open(settings_file(), "w", newline="") as f:
+                    f.write(original)
+                before = os.stat(settings_file())
+                run = subprocess.Popen([RUN_UNDER_WINE, ARGS.prefix, ARGS.exe, "repair"],
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                deadline = time.time() + 60
+                while run.poll() is None and time.time() < deadline:
+                    now = os.stat(settings_file())
+                    if (len(os.listdir(folder)) > 1 or now.st_size != before.st_size or
+                            now.st_mtime_ns != before.st_mtime_ns):
+                        break
+                time.sleep(delay)
+                run.kill()
+                run.wait()
+                with open(settings_file(), newline="") as f:
+                    content = f.read().replace("\r\n", "\n")
+                # The old file or the new one, whole: never a part of either.
+                self.assertTrue(content.startswith("[config]\nLastUpdate="), content[:80])
+                self.assertIn("\n" + others, content)
+
+
+class Links(CommandTest, LinkCases):
+    # Wine opens a host link as its target, and removes the target by every call that
+    # removes an entry; a link to a file can be replaced by a file of our own first, a link
+    # to a folder can't, and stays.
+    FOLDER_LINKS_REMOVABLE = False
+
+    def codecs(self):
+        return drive_c(CODECS)
+
+    def settings(self):
+        return settings_file()
+
+    def outside(self):
+        return ARGS.prefix + ".outside"
+
+    def payload_files(self):
+        return ARGS.payload_files
+
+    def command(self, name, *args):
+        return self.run_exe(name, *args)
 
 
 class Usage(CommandTest):

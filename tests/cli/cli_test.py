@@ -18,6 +18,8 @@ import tempfile
 import time
 import unittest
 
+from link_cases import LinkCases
+
 ARGS = None
 LOGIN = "tester"
 DECODERS = [
@@ -331,6 +333,23 @@ class Prefixes(CommandTest):
     def test_default_prefix_is_home_wine(self):
         os.rename(self.prefix.root, os.path.join(self.home, ".wine"))
         self.assertEqual(self.run_exe("status").returncode, EXIT_NOT_FOUND)
+
+
+class Links(CommandTest, LinkCases):
+    def codecs(self):
+        return self.prefix.codecs
+
+    def settings(self):
+        return self.prefix.settings
+
+    def outside(self):
+        return os.path.join(self.work, "outside")
+
+    def payload_files(self):
+        return ARGS.payload_files
+
+    def command(self, name, *args):
+        return self.sonvira(name, *args)
 
 
 class Usage(CommandTest):

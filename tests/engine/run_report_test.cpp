@@ -85,7 +85,6 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
              TempWinePrefix::WriteFile(p.HostPath(kDecoderHostFolder), "mine");
          },
          VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
-#ifndef _WIN32  // no links to make under Wine (Wine 8 makes none)
         {"rurez a link",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.Root() + "/elsewhere");
@@ -94,7 +93,6 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
                  0);
          },
          VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
-#endif
         {"Rpl a file",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.HostPath(kDecoderHostFolder));
