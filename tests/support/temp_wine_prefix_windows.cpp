@@ -42,6 +42,10 @@ std::vector<std::string> WatchedFolders() {
             user,
             user + "/AppData",
             user + "/AppData/Local",
+            // The settings folder itself: a run of the program outside any test's prefix
+            // (app.EndsWithoutWindow) leaves it, and a repair's settings file inside it then
+            // outlived the test that made it.
+            user + "/AppData/Local/sonvira",
             "C:/Program Files",
             "C:/Program Files/Common Files",
             "C:/Program Files (x86)",
