@@ -16,6 +16,7 @@
 #include "WideUtf8.h"
 
 #ifndef _WIN32
+#include "PrefixCommands.h"
 #include "prefix_option.h"
 #endif
 
@@ -43,6 +44,9 @@ struct Request {
     std::string command;  // empty: the window
     std::string prefix;
     bool prefixGiven = false;
+    std::string steamApp;  // --steam-app: the prefix of this Steam game
+    bool steamAppGiven = false;
+    bool all = false;  // status --all
     bool json = false;
 };
 
@@ -59,9 +63,9 @@ bool StartedFromConsoleProgram() {
 #endif
 }
 
-// --json and --prefix hold for the whole line, wherever they stand (up to a "--"): they are
-// taken out here, the last --prefix winning, and the parser sees the rest. Returns a usage
-// problem, or an empty string.
+// --json, --prefix and --steam-app hold for the whole line, wherever they stand (up to a
+// "--"): they are taken out here, the last --prefix (or --steam-app) winning, and the parser
+// sees the rest. Returns a usage problem, or an empty string.
 std::string TakeLineOptions(std::vector<std::string>& args, Request& request) {
     std::vector<std::string> rest;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -83,6 +87,15 @@ std::string TakeLineOptions(std::vector<std::string>& args, Request& request) {
             }
             request.prefix = arg == "--prefix" ? args[++i] : arg.substr(9);
             request.prefixGiven = true;
+        } else if (arg == "--steam-app" || arg.compare(0, 12, "--steam-app=") == 0) {
+            if (arg == "--steam-app" &&
+                (i + 1 == args.size() || args[i + 1].compare(0, 1, "-") == 0)) {
+                request.json = request.json || std::find(args.begin() + i, args.end(),
+                                                         std::string("--json")) != args.end();
+                return "--steam-app needs a Steam app id: --steam-app ID";
+            }
+            request.steamApp = arg == "--steam-app" ? args[++i] : arg.substr(12);
+            request.steamAppGiven = true;
         } else {
             rest.push_back(arg);
         }
@@ -101,6 +114,9 @@ void DescribeLineOptions(CLI::App& app) {
                    "The Wine prefix to work on, as WINEPREFIX names one (default: $WINEPREFIX, "
                    "else ~/.wine); drive C: is its drive_c folder")
         ->option_text("DIR");
+    app.add_option("--steam-app",
+                   "The Wine prefix Steam made for this game (its app id), in any library folder")
+        ->option_text("ID");
 }
 
 void DescribeCommands(CLI::App& app, Request& request) {
@@ -115,12 +131,20 @@ void DescribeCommands(CLI::App& app, Request& request) {
          "3 incomplete, 4 not found)"},
         {"repair", "Unpack the decoder files into the decoder folder (exit 0 done, 1 not)"},
         {"restore", "Empty the decoder folder (exit 0 done, 1 not)"},
+        // Finding Wine prefixes is the host's: Linux only.
+        {"list", "List the Wine prefixes found in the usual places (Wine, winetricks, Lutris, "
+                 "Bottles, PlayOnLinux, Steam)"},
     };
     for (const Command& command : kCommands) {
+        const bool list = std::string(command.name) == "list";
+        if (kWindows && list) continue;
         CLI::App* sub = app.add_subcommand(command.name, command.help);
         DescribeLineOptions(*sub);
         sub->add_flag("--json", "Print one JSON object instead of lines (also on failure)");
         sub->callback([&request, name = command.name] { request.command = name; });
+        if (!kWindows && std::string(command.name) == "status")
+            sub->add_flag("--all", request.all,
+                          "Every prefix that 'list' finds, a line each (exit code: the worst)");
     }
     app.require_subcommand(0, 1);
     if (kWindows) {
@@ -159,6 +183,33 @@ std::string ProblemOf(const CLI::ParseError& error, const CLI::App& app) {
     }
     return what;
 }
+
+#ifndef _WIN32
+// Puts the prefix of --steam-app's game in the request's place for --prefix. False, with the
+// exit code, for a usage error or a game Steam has no prefix for.
+bool StartWithSteamApp(Request& request, int* exitCode) {
+    if (request.command == "list" || request.all) return true;  // said below
+    if (request.prefixGiven) {
+        *exitCode = Usage("--prefix and --steam-app both name a prefix; give one", request.json);
+        return false;
+    }
+    if (request.steamApp.empty() ||
+        request.steamApp.find_first_not_of("0123456789") != std::string::npos) {
+        *exitCode = Usage("--steam-app needs a Steam app id (digits), as in --steam-app 620",
+                          request.json);
+        return false;
+    }
+    std::string problem;
+    if (!FindSteamAppPrefix(request.steamApp, &request.prefix, &problem)) {
+        OpenConsoleStreams();
+        ShowPrefixFailure(problem, request.json);
+        *exitCode = EndOutput(EXIT_FAILED);
+        return false;
+    }
+    request.prefixGiven = true;
+    return true;
+}
+#endif
 
 bool NamesCommand(const std::vector<std::string>& args) {
     for (const std::string& arg : args)
@@ -223,6 +274,22 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
         }
     }
 
+    const bool everyPrefix = request.command == "list" || request.all;
+    if (request.steamAppGiven) {
+#ifdef _WIN32
+        *exitCode = Usage(
+            "--steam-app names a Wine prefix; on Windows Sonvira works on drive C:", request.json);
+        return false;
+#else
+        if (!StartWithSteamApp(request, exitCode)) return false;
+#endif
+    }
+    if (everyPrefix && (request.prefixGiven || request.steamAppGiven)) {
+        *exitCode = Usage(request.command + (request.all ? " --all" : "") +
+                              " looks at every prefix; --prefix and --steam-app name one",
+                          request.json);
+        return false;
+    }
     if (request.prefixGiven) {
 #ifdef _WIN32
         *exitCode = Usage("--prefix names a Wine prefix; on Windows Sonvira works on drive C:",
@@ -242,6 +309,13 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
     // A reader that goes away must not end a repair half-way: the run goes on, and the
     // failed write ends the command with 1 and a line on standard error instead.
     std::signal(SIGPIPE, SIG_IGN);
+#endif
+#ifndef _WIN32
+    if (everyPrefix) {
+        *exitCode = EndOutput(request.all ? StatusOfAllPrefixes(request.json)
+                                          : ListPrefixes(request.json));
+        return false;
+    }
 #endif
     *exitCode = EndOutput(RunCommand(module, request.command, request.json));
     return false;

@@ -41,18 +41,24 @@ std::string ForeignPrefixMessage(const std::string& prefix) {
            " belongs to another user; Sonvira works only on prefixes of its own user";
 }
 
-// False, with the failure shown, when the folder's drive can't be used.
-bool DriveUsable(const std::string& folder, OutputForm form, std::string* prefix) {
+// Why the folder's drive can't be used, or an empty text when it can.
+std::string DriveProblem(const std::string& folder, std::string* prefix) {
     switch (CheckDriveC(folder, prefix)) {
         case RUN_NO_DRIVE_C:
-            ShowFailure(NoPrefixMessage(*prefix), form, *prefix);
-            return false;
+            return NoPrefixMessage(*prefix);
         case RUN_PREFIX_NOT_MINE:
-            ShowFailure(ForeignPrefixMessage(*prefix), form, *prefix);
-            return false;
+            return ForeignPrefixMessage(*prefix);
         default:
-            return true;
+            return std::string();
     }
+}
+
+// False, with the failure shown, when the folder's drive can't be used.
+bool DriveUsable(const std::string& folder, OutputForm form, std::string* prefix) {
+    const std::string problem = DriveProblem(folder, prefix);
+    if (problem.empty()) return true;
+    ShowFailure(problem, form, *prefix);
+    return false;
 }
 
 const char* StateWord(DecoderState state) {
@@ -127,17 +133,14 @@ ItemView ViewOf(const ItemOutcome& item) {
 
 int Status(const std::string& folder, OutputForm form) {
     StatusView view;
-    if (!DriveUsable(folder, form, &view.prefix)) return EXIT_FAILED;
-    const DetectionReport report = DetectInstallationReport(folder, OwnPayloadManifest());
-    view.folder = AnsiToUtf8(report.result.found ? report.folder : folder);
-    view.found = report.result.found;
-    view.complete = report.result.complete;
-    for (const DecoderCheck& check : report.decoders)
-        view.files.push_back(FileView{ItemName(check.file), StateWord(check.state)});
-    view.lastRepair = ReadLastRepairTime();
+    std::string problem;
+    const int code = CollectStatus(folder, &view, &problem);
+    if (code == EXIT_FAILED) {
+        ShowFailure(problem, form, view.prefix);
+        return code;
+    }
     ShowStatus(view, form);
-    if (!view.found) return EXIT_NOT_FOUND;
-    return view.complete ? EXIT_DONE : EXIT_INCOMPLETE;
+    return code;
 }
 
 int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form) {
@@ -166,6 +169,20 @@ int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form)
 }
 
 }  // namespace
+
+int CollectStatus(const std::string& folder, StatusView* view, std::string* problem) {
+    *problem = DriveProblem(folder, &view->prefix);
+    if (!problem->empty()) return EXIT_FAILED;
+    const DetectionReport report = DetectInstallationReport(folder, OwnPayloadManifest());
+    view->folder = AnsiToUtf8(report.result.found ? report.folder : folder);
+    view->found = report.result.found;
+    view->complete = report.result.complete;
+    for (const DecoderCheck& check : report.decoders)
+        view->files.push_back(FileView{ItemName(check.file), StateWord(check.state)});
+    view->lastRepair = ReadLastRepairTime();
+    if (!view->found) return EXIT_NOT_FOUND;
+    return view->complete ? EXIT_DONE : EXIT_INCOMPLETE;
+}
 
 int RunCommand(HMODULE module, const std::string& command, bool json) {
     const std::string folder = ChooseCodecFolder();

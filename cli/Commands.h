@@ -3,8 +3,14 @@
 
 #include <string>
 
+#include "Views.h"
 #include "windows.h"
 
 // Runs "status", "repair" or "restore" with the payload of module and returns its exit code
 // (ExitCodes.h).
 int RunCommand(HMODULE module, const std::string& command, bool json);
+
+// The decoder folder's state on drive C: as it is set now, into *view: EXIT_DONE,
+// EXIT_INCOMPLETE or EXIT_NOT_FOUND; or EXIT_FAILED, with why in *problem, when drive C:
+// can't be used (view->prefix is set either way).
+int CollectStatus(const std::string& folder, StatusView* view, std::string* problem);

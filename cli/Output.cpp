@@ -134,24 +134,32 @@ OutputForm ChooseOutputForm(bool json) {
     return OutputIsTerminal() ? OutputForm::kBar : OutputForm::kLines;
 }
 
-void ShowStatus(const StatusView& status, OutputForm form) {
+const char* StatusWord(const StatusView& status) {
+    return !status.found ? "not found" : status.complete ? "complete" : "incomplete";
+}
+
+Json StatusFields(const StatusView& status) {
     const std::string lastRepair = status.lastRepair != 0 ? UtcTime(status.lastRepair) : "";
+    Json files = Json::object();
+    for (const FileView& verdict : status.files) files[verdict.file] = verdict.state;
+    return {{"prefix", TextOrNull(status.prefix)},
+            {"folder", status.folder},
+            {"found", status.found},
+            {"complete", status.complete},
+            {"files", std::move(files)},
+            {"last_repair", TextOrNull(lastRepair)}};
+}
+
+void ShowStatus(const StatusView& status, OutputForm form) {
     if (form == OutputForm::kJson) {
-        Json files = Json::object();
-        for (const FileView& verdict : status.files) files[verdict.file] = verdict.state;
-        PrintJsonReply(true, {{"prefix", TextOrNull(status.prefix)},
-                              {"folder", status.folder},
-                              {"found", status.found},
-                              {"complete", status.complete},
-                              {"files", std::move(files)},
-                              {"last_repair", TextOrNull(lastRepair)}});
+        PrintJsonReply(true, StatusFields(status));
         return;
     }
+    const std::string lastRepair = status.lastRepair != 0 ? UtcTime(status.lastRepair) : "";
     std::string text;
     for (const FileView& verdict : status.files)
         text += Padded(verdict.state, 9) + verdict.file + "\n";
-    const char* verdict = !status.found ? "not found" : status.complete ? "complete" : "incomplete";
-    text += std::string(verdict) + ": " + status.folder;
+    text += std::string(StatusWord(status)) + ": " + status.folder;
     if (!status.prefix.empty()) text += " in the Wine prefix " + status.prefix;
     text +=
         "\nlast repair: " + (lastRepair.empty() ? std::string("none recorded") : lastRepair) + "\n";

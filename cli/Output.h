@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "JsonReply.h"
 #include "Views.h"
 
 enum class OutputForm { kLines, kBar, kJson };
@@ -12,6 +13,10 @@ enum class OutputForm { kLines, kBar, kJson };
 OutputForm ChooseOutputForm(bool json);
 
 void ShowStatus(const StatusView& status, OutputForm form);
+// A status in one word ("complete", "incomplete", "not found"), and as the fields of its JSON
+// object.
+const char* StatusWord(const StatusView& status);
+Json StatusFields(const StatusView& status);
 
 // A command that couldn't start: one line on standard error and, with --json, the failure's
 // object (with the prefix, or null on Windows) on standard output.

@@ -7,15 +7,18 @@ _sonvira() {
         mapfile -t COMPREPLY < <(compgen -d -- "$cur")
         return
     fi
+    [[ $prev == --steam-app ]] && { COMPREPLY=(); return; }  # an app id: nothing to offer
     for word in "${COMP_WORDS[@]:1:COMP_CWORD-1}"; do
-        case $word in status | repair | restore) command=$word ;; esac
+        case $word in status | repair | restore | list) command=$word ;; esac
     done
     if [[ $cur == -* ]]; then
-        local options="--prefix --json --help"
+        local options="--prefix --steam-app --json --help"
         [[ -n $command ]] || options+=" --version"
+        [[ $command == status ]] && options+=" --all"
+        [[ $command == list ]] && options="--json --help"
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     elif [[ -z $command ]]; then
-        mapfile -t COMPREPLY < <(compgen -W "status repair restore" -- "$cur")
+        mapfile -t COMPREPLY < <(compgen -W "status repair restore list" -- "$cur")
     else
         COMPREPLY=()
     fi

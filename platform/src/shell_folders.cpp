@@ -1,5 +1,7 @@
-// Special folders of the shell. CSIDL_LOCAL_APPDATA is C:\users\<login name>\AppData\Local,
-// as Wine lays a prefix out; it resolves only while that folder exists.
+// Special folders of the shell. CSIDL_LOCAL_APPDATA is the folder the prefix's own registry
+// names for its user (Wine made it for the login it ran as: Proton's "steamuser", a renamed
+// login), else C:\users\<login name>\AppData\Local as a new prefix has it; it resolves only
+// while that folder exists.
 #include <pwd.h>
 #include <stdlib.h>
 #include <string.h>
@@ -7,9 +9,11 @@
 
 #include <string>
 
+#include "ProfileFolders.h"
 #include "codepage.h"
 #include "shlobj.h"
 #include "shlwapi.h"
+#include "wine_prefix.h"
 
 struct _ITEMIDLIST {
     char path[MAX_PATH];
@@ -28,20 +32,31 @@ std::string LoginName() {
     return "user";
 }
 
+// The narrow form of a UTF-8 path, only when code page 936 holds every character of it.
+bool ExactNarrow(const std::string& utf8, std::string* narrow) {
+    *narrow = platform::Utf8ToCp936Lossy(utf8);
+    std::string back;
+    return platform::Cp936ToUtf8(*narrow, &back) && back == utf8;
+}
+
 }  // namespace
 
 HRESULT SHGetSpecialFolderLocation(HWND /*owner*/, int folder, LPITEMIDLIST* itemList) {
     if (!itemList) return E_INVALIDARG;
     *itemList = nullptr;
     if ((folder & kFolderMask) != CSIDL_LOCAL_APPDATA) return E_INVALIDARG;
-    std::string path = "C:\\users\\" + platform::Utf8ToCp936Lossy(LoginName()) + "\\AppData\\Local";
-    if (path.size() >= MAX_PATH) return E_FAIL;
-    if (!PathFileExistsA(path.c_str())) return kFileNotFound;
-    auto* list = static_cast<LPITEMIDLIST>(calloc(1, sizeof(ITEMIDLIST)));
-    if (!list) return E_OUTOFMEMORY;
-    memcpy(list->path, path.c_str(), path.size() + 1);
-    *itemList = list;
-    return S_OK;
+    for (const std::string& candidate :
+         prefixes::LocalAppDataCandidates(DriveCPrefixHostPath(), LoginName())) {
+        std::string path;
+        if (!ExactNarrow(candidate, &path) || path.size() >= MAX_PATH) continue;
+        if (!PathFileExistsA(path.c_str())) continue;
+        auto* list = static_cast<LPITEMIDLIST>(calloc(1, sizeof(ITEMIDLIST)));
+        if (!list) return E_OUTOFMEMORY;
+        memcpy(list->path, path.c_str(), path.size() + 1);
+        *itemList = list;
+        return S_OK;
+    }
+    return kFileNotFound;
 }
 
 BOOL SHGetPathFromIDListA(LPCITEMIDLIST itemList, LPSTR path) {

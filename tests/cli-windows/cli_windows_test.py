@@ -161,7 +161,9 @@ class Runs(CommandTest):
 class Usage(CommandTest):
     def test_usage_errors_in_the_console_program(self):
         for args in [["bogus"], ["status", "--bogus"], ["status", "repair"],
-                     ["status", "--prefix", ARGS.prefix], ["status", "--prefix"]]:
+                     ["status", "--prefix", ARGS.prefix], ["status", "--prefix"],
+                     # finding Wine prefixes is Linux's
+                     ["list"], ["status", "--all"], ["status", "--steam-app", "620"]]:
             for json_too in [False, True]:
                 result = self.run_com(*args, *(["--json"] if json_too else []))
                 self.assertEqual(result.returncode, EXIT_USAGE, args)
@@ -191,7 +193,7 @@ class Usage(CommandTest):
             for word in ["Usage: Sonvira ", "status", "repair", "restore", "--version",
                          "Sonvira.exe", "drive C:"]:
                 self.assertIn(word, top.stdout, args)
-            for word in ["--prefix", "Wine", "sonvira"]:
+            for word in ["--prefix", "--steam-app", "list", "Wine", "sonvira"]:
                 self.assertNotIn(word, top.stdout, args)
         for flag in ["--version", "-V"]:
             version = self.run_com(flag)

@@ -63,7 +63,8 @@ class ManualPage(unittest.TestCase):
                                                                         MANPAGER="cat"))
         self.assertEqual(result.returncode, 0)
         self.assertEqual(result.stderr, "")
-        for word in ["status", "repair", "restore", "--prefix", "--json", "--version",
+        for word in ["status", "repair", "restore", "list", "--all", "--prefix", "--steam-app",
+                     "--json", "--version",
                      "EXIT STATUS", "WINEPREFIX"]:
             self.assertIn(word, result.stdout)
 
@@ -87,12 +88,15 @@ class Completions(unittest.TestCase):
         open(os.path.join(self.work, "gamefile"), "w").close()
 
     def test_bash(self):
-        cases = [("sonvira ", ["status", "repair", "restore"]),
+        cases = [("sonvira ", ["status", "repair", "restore", "list"]),
                  ("sonvira re", ["repair", "restore"]),
                  ("sonvira --json st", ["status"]),
                  ("sonvira status ", []),
-                 ("sonvira --", ["--prefix", "--json", "--help", "--version"]),
-                 ("sonvira repair --", ["--prefix", "--json", "--help"]),
+                 ("sonvira --", ["--prefix", "--steam-app", "--json", "--help", "--version"]),
+                 ("sonvira repair --", ["--prefix", "--steam-app", "--json", "--help"]),
+                 ("sonvira status --a", ["--all"]),
+                 ("sonvira list --", ["--json", "--help"]),
+                 ("sonvira --steam-app ", []),
                  # folders only after --prefix, names with blanks whole
                  ("sonvira status --prefix game", ["game notes", "games"]),
                  ("sonvira --prefix games/p", ["games/player"])]
@@ -112,6 +116,7 @@ class Completions(unittest.TestCase):
                                     cwd=self.work, check=True)
             return sorted(l.split("\t")[0] for l in result.stdout.splitlines())
         self.assertEqual(complete("sonvira re"), ["repair", "restore"])
+        self.assertEqual(complete("sonvira l"), ["list"])
         self.assertEqual(complete("sonvira status "), [])
         self.assertEqual(complete("sonvira status --prefix gam"), ["game notes/", "games/"])
 
