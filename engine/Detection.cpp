@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "DecoderFiles.h"
+#include "FolderRule.h"
 #include "shlwapi.h"
 
 namespace {
@@ -18,7 +19,9 @@ std::string FirstExistingCandidate(const std::string& preferredFolder) {
     const std::string candidates[] = {preferredFolder, "C:\\Program Files\\Common Files\\rurez",
                                       "C:\\Program Files (x86)\\Common Files\\rurez"};
     for (const std::string& candidate : candidates) {
-        if (!candidate.empty() && Exists(candidate)) return candidate;
+        // A link, junction or mount point in a candidate's place is no folder to judge: repair
+        // and restore refuse it as well.
+        if (!candidate.empty() && Exists(candidate) && !IsLinkInPlace(candidate)) return candidate;
     }
     return std::string();
 }
@@ -47,28 +50,36 @@ bool ContentMatches(const std::string& path, const PayloadRecord& record) {
     return readable && total == record.size && static_cast<uint32_t>(crc) == record.crc;
 }
 
-}  // namespace
-
-DecoderState CheckDecoder(const std::string& folder, const std::string& storedName,
+// A decoder is judged as repair and restore see it: reached from the folder with no link on
+// the way, and a folder or a link in its place is not the decoder, whatever it leads to.
+DecoderState CheckDecoder(const FolderRule& rule, const std::string& storedName,
                           const PayloadManifest& payload) {
-    const std::string path = folder + "\\" + StoredNameToRelativePath(storedName);
-    const DWORD attributes = GetFileAttributesA(path.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? DECODER_MISSING
-                                                                              : DECODER_DAMAGED;
+    if (!rule.Usable()) return DECODER_MISSING;  // no folder there to hold it
+    const std::string path = rule.Folder() + "\\" + StoredNameToRelativePath(storedName);
+    switch (rule.Inspect(path)) {
+        case ENTRY_MISSING:
+            return DECODER_MISSING;
+        case ENTRY_FILE:
+            break;
+        default:
+            return DECODER_DAMAGED;
     }
-    // A folder or a link in a decoder's place is not the decoder, whatever it leads to.
-    if (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
-        return DECODER_DAMAGED;
     const PayloadRecord* record = payload.Find(storedName);
     if (!record || !ContentMatches(path, *record)) return DECODER_DAMAGED;
     return DECODER_OK;
 }
 
+}  // namespace
+
+DecoderState CheckDecoder(const std::string& folder, const std::string& storedName,
+                          const PayloadManifest& payload) {
+    return CheckDecoder(FolderRule(folder), storedName, payload);
+}
+
 bool IsInstallationComplete(std::string folder, const PayloadManifest& payload) {
+    const FolderRule rule(folder);
     for (const std::string& file : DecoderFileNames()) {
-        if (CheckDecoder(folder, file, payload) != DECODER_OK) return false;
+        if (CheckDecoder(rule, file, payload) != DECODER_OK) return false;
     }
     return true;
 }
@@ -93,9 +104,10 @@ DetectionReport DetectInstallationReport(std::string preferredFolder,
         DetectionResult{false, false}, FirstExistingCandidate(preferredFolder), {}};
     report.result.found = !report.folder.empty();
     bool complete = report.result.found;
+    const FolderRule rule(report.folder);
     for (const std::string& file : DecoderFileNames()) {
         const DecoderState state =
-            report.result.found ? CheckDecoder(report.folder, file, payload) : DECODER_MISSING;
+            report.result.found ? CheckDecoder(rule, file, payload) : DECODER_MISSING;
         complete = complete && state == DECODER_OK;
         report.decoders.push_back(DecoderCheck{file, state});
     }

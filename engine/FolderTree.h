@@ -10,6 +10,10 @@
 struct FolderEntry {
     std::string path;  // parent folder's path + "\" + name
     int32_t kind;      // FILE_ATTRIBUTE_DIRECTORY (16) for a folder or folder link, 0 for a file
+    // False when the listed name can't stand in a path as it is: it holds a separator or a
+    // character Windows forbids in names ("?" for one the code page has no form of), as
+    // Wine lists some host names. Such an item is never touched.
+    bool addressable = true;
 };
 
 // Pre-order: each folder's entry comes right before its contents. Folders whose name starts

@@ -1,12 +1,9 @@
-// Whether a path names a folder of its own, not a file and not a link to a folder elsewhere.
+// Whether a path names a folder of its own: not a file, and not a link, junction or mount
+// point (shown as one or not), by the folder rule (FolderRule.h).
 #pragma once
 
 #include <string>
 
-#include "windows.h"
+#include "FolderRule.h"
 
-inline bool IsRealFolder(const std::string& folder) {
-    const DWORD attributes = GetFileAttributesA(folder.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) &&
-           !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
-}
+inline bool IsRealFolder(const std::string& folder) { return IsPlainFolder(folder); }

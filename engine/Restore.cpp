@@ -1,22 +1,15 @@
 #include <cstring>
 
 #include "FolderContainment.h"
+#include "FolderRule.h"
 #include "FolderTree.h"
 #include "Helper.h"
 #include "PrefixCheck.h"
 #include "RealFolder.h"
+#include "RepairTransaction.h"
+#include "RunLock.h"
+#include "DecoderFiles.h"
 #include "shlwapi.h"
-
-namespace {
-
-// Gone, whether this run deleted it or something else did meanwhile.
-bool IsGone(const std::string& path) {
-    if (GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
-    const DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
-}  // namespace
 
 RunReport CHelper::Restore(std::string folder, ProgressCallback progress) const {
     return RestoreWithOutcomes(std::move(folder), [progress](const ItemOutcome& item) {
@@ -27,10 +20,15 @@ RunReport CHelper::Restore(std::string folder, ProgressCallback progress) const 
 RunReport CHelper::RestoreWithOutcomes(std::string folder, ItemCallback onItem) const {
     RunReport report = BeginRun(RUN_RESTORE, folder);
     if (report.stop != RUN_ALL_ITEMS) return report;
-    if (!IsRealFolder(folder)) {
+    const FolderRule rule(folder);
+    if (!rule.Usable()) {
         report.stop = RUN_NO_FOLDER;
         return report;
     }
+    RunLock lock;
+    if (!TakeRunLock(lock, waitForOtherRun, &report)) return report;
+    // A repair cut short is put back first, so that what this run lists is one state.
+    RecoverInterruptedRepair(folder, PayloadEntryNames());
 
     const std::vector<FolderEntry> list = ListFolderTree(folder);
     const int total = static_cast<int>(list.size());
@@ -44,18 +42,12 @@ RunReport CHelper::RestoreWithOutcomes(std::string folder, ItemCallback onItem) 
         bool deleted = false;
         // An item whose path outgrows MAX_PATH is left alone, and its call carries no name.
         if (FitsPathBuffer(entry->path)) {
-            // The platform refuses to go through a link on the way, so a folder swapped for a
-            // link after the listing can't lead a deletion outside `folder`.
-            if (!LiesBelowFolder(folder, entry->path)) {
-                // Never deleted, whatever the listing gave: it could read as a path outside.
-            } else {
-                if (entry->kind == FILE_ATTRIBUTE_DIRECTORY) {
-                    deleted = RemoveDirectoryA(entry->path.c_str()) != FALSE;
-                } else {
-                    deleted = DeleteFileA(entry->path.c_str()) != FALSE;
-                }
-                deleted = deleted || IsGone(entry->path);
-            }
+            // Never deleted, whatever the listing gave, when its name can't be used as it
+            // stands or the path could read as one outside. The folder rule then removes it
+            // as itself (a link as the link) and says whether it is gone, so a folder swapped
+            // for a link after the listing can't lead a deletion outside `folder`.
+            if (entry->addressable && LiesBelowFolder(folder, entry->path))
+                deleted = rule.Delete(entry->path);
             if (!PathRelativePathToA(relative, folder.c_str(), FILE_ATTRIBUTE_DIRECTORY,
                                      entry->path.c_str(), FILE_ATTRIBUTE_DIRECTORY)) {
                 relative[0] = '\0';

@@ -2,7 +2,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "FolderRule.h"
+#include "TempFiles.h"
 #include "shlobj.h"
 #include "shlwapi.h"
 #include "windows.h"
@@ -12,6 +15,7 @@ namespace {
 const char kSection[] = "config";
 const char kLastUpdateKey[] = "LastUpdate";
 const char kFallbackFolder[] = "C:\\Users\\Public\\rurez\\";
+const DWORD kCopyChunk = 64 * 1024;
 
 // The local application data folder into path (a MAX_PATH buffer), or false.
 bool GetLocalAppData(char* path) {
@@ -22,6 +26,39 @@ bool GetLocalAppData(char* path) {
     const BOOL resolved = SHGetPathFromIDListA(itemList, path);
     CoTaskMemFree(itemList);
     return resolved != FALSE;
+}
+
+// Copies the file's bytes into `copy`; false when the file can't be read through.
+bool CopyInto(const std::string& file, HANDLE copy) {
+    HANDLE source = CreateFileA(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (source == INVALID_HANDLE_VALUE) return false;
+    std::unique_ptr<char[]> buffer(new char[kCopyChunk]);
+    bool ok = true;
+    for (;;) {
+        DWORD got = 0, written = 0;
+        if (!ReadFile(source, buffer.get(), kCopyChunk, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        if (!WriteFile(copy, buffer.get(), got, &written, nullptr) || written != got) {
+            ok = false;
+            break;
+        }
+    }
+    CloseHandle(source);
+    return ok;
+}
+
+// Puts the file's data on disk before it replaces the old one.
+bool FlushToDisk(const char* path) {
+    HANDLE file = CreateFileA(path, GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
+                              nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const bool flushed = FlushFileBuffers(file) != FALSE;
+    CloseHandle(file);
+    return flushed;
 }
 
 }  // namespace
@@ -53,7 +90,28 @@ std::string ReadSetting(std::string key, std::string defaultValue) {
 
 bool WriteSetting(std::string key, std::string value) {
     const std::string file = GetSettingsFilePath();
-    return WritePrivateProfileStringA(kSection, key.c_str(), value.c_str(), file.c_str()) != FALSE;
+    const size_t split = file.find_last_of('\\');
+    if (split == std::string::npos) return false;
+    // The file and its folder as themselves, never a link or what one leads to.
+    const FolderRule rule(file.substr(0, split));
+    const EntryKind existing = rule.Inspect(file);
+    if (existing != ENTRY_FILE && existing != ENTRY_MISSING) return false;
+
+    // The profile call works on a copy beside the file, which then takes the file's place in
+    // one step: a write cut short leaves the old file whole.
+    const std::string folderPath = rule.Folder() + "\\";
+    RemoveLeftoverTemps(rule, folderPath.c_str());
+    uint32_t counter = 0;
+    char copyPath[MAX_PATH];
+    HANDLE copy = CreateTempBeside(counter, folderPath.c_str(), FILE_ATTRIBUTE_NORMAL, copyPath);
+    if (copy == INVALID_HANDLE_VALUE) return false;
+    bool ok = existing == ENTRY_MISSING || CopyInto(file, copy);
+    CloseHandle(copy);
+    ok = ok && WritePrivateProfileStringA(kSection, key.c_str(), value.c_str(), copyPath) &&
+         FlushToDisk(copyPath) &&
+         MoveFileExA(copyPath, file.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!ok) rule.Delete(copyPath);
+    return ok;
 }
 
 int64_t ReadLastRepairTime() {

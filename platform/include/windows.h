@@ -65,6 +65,7 @@ typedef struct HMENU__* HMENU;
 #define ERROR_NO_MORE_FILES 18
 #define ERROR_WRITE_FAULT 29
 #define ERROR_SHARING_VIOLATION 32
+#define ERROR_LOCK_VIOLATION 33
 #define ERROR_FILE_EXISTS 80
 #define ERROR_INVALID_PARAMETER 87
 #define ERROR_BUFFER_OVERFLOW 111
@@ -105,6 +106,16 @@ typedef struct _SYSTEMTIME {
 
 BOOL SystemTimeToFileTime(const SYSTEMTIME* systemTime, LPFILETIME fileTime);
 BOOL LocalFileTimeToFileTime(const FILETIME* localFileTime, LPFILETIME fileTime);
+// The present time, UTC.
+void GetSystemTimeAsFileTime(LPFILETIME fileTime);
+BOOL FileTimeToSystemTime(const FILETIME* fileTime, LPSYSTEMTIME systemTime);
+// UTC to local time and back by the rules of the system's time zone for that date (the
+// zone the C library reads from TZ); only a null zone is accepted.
+typedef struct _TIME_ZONE_INFORMATION TIME_ZONE_INFORMATION;
+BOOL SystemTimeToTzSpecificLocalTime(const TIME_ZONE_INFORMATION* timeZone,
+                                     const SYSTEMTIME* universalTime, LPSYSTEMTIME localTime);
+BOOL TzSpecificLocalTimeToSystemTime(const TIME_ZONE_INFORMATION* timeZone,
+                                     const SYSTEMTIME* localTime, LPSYSTEMTIME universalTime);
 
 // ---------------------------------------------------------------------------------------
 // Files and folders
@@ -141,7 +152,16 @@ typedef struct _SECURITY_ATTRIBUTES {
     BOOL bInheritHandle;
 } SECURITY_ATTRIBUTES, *LPSECURITY_ATTRIBUTES;
 
-typedef struct _OVERLAPPED OVERLAPPED, *LPOVERLAPPED;
+typedef struct _OVERLAPPED {
+    ULONG_PTR Internal;
+    ULONG_PTR InternalHigh;
+    DWORD Offset;
+    DWORD OffsetHigh;
+    HANDLE hEvent;
+} OVERLAPPED, *LPOVERLAPPED;
+
+#define LOCKFILE_FAIL_IMMEDIATELY 0x00000001
+#define LOCKFILE_EXCLUSIVE_LOCK 0x00000002
 
 typedef struct _WIN32_FIND_DATAA {
     DWORD dwFileAttributes;
@@ -166,6 +186,15 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWri
 BOOL SetFileTime(HANDLE file, const FILETIME* creationTime, const FILETIME* lastAccessTime,
                  const FILETIME* lastWriteTime);
 BOOL FlushFileBuffers(HANDLE file);
+// A lock on a file's bytes, held until unlocked or the handle closes (the process ends).
+// Here every lock covers the whole file, whatever range is given (flock); Sonvira only
+// ever locks one range of a file of its own, where the two are the same. The overlapped
+// record must be given and is only read for its offset. Without LOCKFILE_FAIL_IMMEDIATELY
+// the call waits; with it a lock held elsewhere fails with ERROR_LOCK_VIOLATION.
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
+                LPOVERLAPPED overlapped);
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD bytesLow, DWORD bytesHigh,
+                  LPOVERLAPPED overlapped);
 BOOL CloseHandle(HANDLE object);
 DWORD GetFileAttributesA(LPCSTR fileName);
 BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES securityAttributes);
@@ -176,6 +205,56 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData);
 BOOL FindNextFileA(HANDLE findFile, LPWIN32_FIND_DATAA findFileData);
 BOOL FindClose(HANDLE findFile);
 DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer);
+
+// Entries opened as themselves. CreateFileA with FILE_FLAG_BACKUP_SEMANTICS or
+// FILE_FLAG_OPEN_REPARSE_POINT and no data access (only FILE_READ_ATTRIBUTES, DELETE,
+// SYNCHRONIZE) opens an existing entry of any kind, OPEN_EXISTING only: a folder with
+// FILE_FLAG_BACKUP_SEMANTICS, a link itself (never what it leads to) with
+// FILE_FLAG_OPEN_REPARSE_POINT. With DELETE the walk refuses links on the way, as every
+// change does. The handle answers the three calls below and CloseHandle.
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000
+#define FILE_FLAG_OPEN_REPARSE_POINT 0x00200000
+// With an entry open: the last name is matched as spelled, never in another case or as an
+// alias; a miss is ERROR_FILE_NOT_FOUND at once, without reading the folder.
+#define FILE_FLAG_POSIX_SEMANTICS 0x01000000
+#define FILE_READ_DATA 0x0001
+#define FILE_READ_ATTRIBUTES 0x0080
+#define DELETE 0x00010000
+#define SYNCHRONIZE 0x00100000
+#define IO_REPARSE_TAG_MOUNT_POINT 0xA0000003u
+#define IO_REPARSE_TAG_SYMLINK 0xA000000Cu
+#define FILE_NAME_NORMALIZED 0x0
+#define VOLUME_NAME_DOS 0x0
+
+typedef enum _FILE_INFO_BY_HANDLE_CLASS {
+    FileDispositionInfo = 4,
+    FileAttributeTagInfo = 9,
+} FILE_INFO_BY_HANDLE_CLASS;
+
+typedef struct _FILE_ATTRIBUTE_TAG_INFO {
+    DWORD FileAttributes;
+    DWORD ReparseTag;  // IO_REPARSE_TAG_SYMLINK for a link, else 0
+} FILE_ATTRIBUTE_TAG_INFO;
+
+typedef struct _FILE_DISPOSITION_INFO {
+    BYTE DeleteFile;
+} FILE_DISPOSITION_INFO;
+
+// FileAttributeTagInfo of an entry handle: the entry's attributes as GetFileAttributesA
+// gives them, and its reparse tag.
+BOOL GetFileInformationByHandleEx(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass,
+                                  LPVOID info, DWORD size);
+// FileDispositionInfo with DeleteFile set, on an entry handle opened with DELETE: removes the
+// entry the handle was opened on (a file, an empty folder, a link itself), and fails when it
+// is no longer that entry, is read-only or is a folder that isn't empty (ERROR_DIR_NOT_EMPTY).
+// Here it goes at once; on Windows when the handle is closed, which callers do right after.
+BOOL SetFileInformationByHandle(HANDLE file, FILE_INFO_BY_HANDLE_CLASS infoClass, LPVOID info,
+                                DWORD size);
+// The path of an entry handle's entry with every link on the way resolved, in "\\?\C:\..."
+// form (Z: outside drive C:), each name spelled as the folder listing spells it. Returns
+// its length, or the size needed (terminator included) when `size` is too small; 0 on error.
+// Only FILE_NAME_NORMALIZED | VOLUME_NAME_DOS.
+DWORD GetFinalPathNameByHandleA(HANDLE file, LPSTR path, DWORD size, DWORD flags);
 
 // Drives: C: is there while its Wine prefix's drive_c folder is; Z: (the host's root)
 // always is.

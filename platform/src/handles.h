@@ -11,7 +11,7 @@
 namespace platform {
 
 struct HandleObject {
-    enum class Kind { kFile, kFind, kStream };
+    enum class Kind { kFile, kFind, kStream, kEntry };
     explicit HandleObject(Kind k) : kind(k) {}
     virtual ~HandleObject() = default;
     const Kind kind;

@@ -1,5 +1,6 @@
 // The day count shown on start, from the stored repair time, counted in local calendar days.
 #include <cstdlib>
+#include <cwchar>
 #include <ctime>
 #include <string>
 
@@ -47,8 +48,14 @@ private:
 };
 
 TEST_F(DayCountTest, CountsCalendarDays) {
-    // One zone without daylight saving, one with it.
+    // One zone without daylight saving, one with it. On Windows the count follows the
+    // system's zone, which the test prefix sets to UTC+8 (TZ only sets the C runtime's, which
+    // gives the expected values here).
+#ifdef _WIN32
+    for (const char* tz : {"CST-8"}) {
+#else
     for (const char* tz : {"CST-8", "EST5EDT,M3.2.0,M11.1.0"}) {
+#endif
         setenv("TZ", tz, 1);
         tzset();
         const long long now = std::time(nullptr);
@@ -66,10 +73,21 @@ TEST_F(DayCountTest, CountsCalendarDays) {
             {"-5", L"0"},                              // before 1970
             {"abc", L"0"},                             // not a number
             {"9223372036854775807", L"0"},             // no local date for it
+            {"99999999999", nullptr},                  // 5138: a date all the same
             {"0", L"0"},
         };
-        for (const Case& c : cases)
-            EXPECT_EQ(ShownWith(c.stored), c.shown) << tz << " stored '" << c.stored << "'";
+        for (const Case& c : cases) {
+            const std::wstring shown = ShownWith(c.stored);
+            if (c.shown) {
+                EXPECT_EQ(shown, c.shown) << tz << " stored '" << c.stored << "'";
+            } else {
+                // Past 2038 and past the C runtime's year 3000 as well: about -1.1 million
+                // days, on both builds.
+                const long long days = std::wcstoll(shown.c_str(), nullptr, 10);
+                EXPECT_LT(days, -1130000) << tz;
+                EXPECT_GT(days, -1140000) << tz;
+            }
+        }
         RemoveSettings();
     }
 }

@@ -369,14 +369,22 @@ TEST_F(ExtractTest, LeftoversOfAnInterruptedRunAreRemoved) {
                                      "~sv00000005.tmp",
                                      "~sv0000000g.tmp",
                                      "~sv123.tmp"};
-#ifdef _WIN32  // no links to make under Wine (Wine 8 makes none)
-    kept.erase(std::find(kept.begin(), kept.end(), "~sv00000004.tmp"));
-    kept.erase(std::find(kept.begin(), kept.end(), "~sv00000005.tmp"));
-#else
-    ASSERT_EQ(
-        0, symlink(prefix.HostPath("outside/victim.dll").c_str(), Host("~sv00000004.tmp").c_str()));
-    ASSERT_EQ(0, symlink(prefix.HostPath("outside").c_str(), Host("~sv00000005.tmp").c_str()));
+    if (TempWinePrefix::CanMakeLinks()) {
+        ASSERT_EQ(0, symlink(prefix.HostPath("outside/victim.dll").c_str(),
+                             Host("~sv00000004.tmp").c_str()));
+        ASSERT_EQ(0, symlink(prefix.HostPath("outside").c_str(), Host("~sv00000005.tmp").c_str()));
+#ifdef _WIN32
+        // Wine lists a link to a file as a file, so it is swept: as the link, never its target.
+        // The folder link stays, and this listing shows what it leads to.
+        kept.erase(std::find(kept.begin(), kept.end(), "~sv00000004.tmp"));
+        auto folderLink = std::find(kept.begin(), kept.end(), "~sv00000005.tmp");
+        *folderLink = "~sv00000005.tmp/";
+        kept.insert(folderLink + 1, "~sv00000005.tmp/victim.dll");
 #endif
+    } else {
+        kept.erase(std::find(kept.begin(), kept.end(), "~sv00000004.tmp"));
+        kept.erase(std::find(kept.begin(), kept.end(), "~sv00000005.tmp"));
+    }
 
     auto reader = Open(BuildZip({FileEntry("a.dll", "a"), FileEntry("Rpl/Codecs/cook.dll", "c")}));
     ASSERT_TRUE(reader);
@@ -417,6 +425,9 @@ TEST_F(ExtractTest, NamesThatClimbOutAreRefused) {
 TEST_F(ExtractTest, LinksBelowTheFolderAreNotFollowed) {
     SKIP_WITHOUT_LINKS();
     TempWinePrefix::MakeDirs(Host(""));
+    // The target exists: Wine lists no link that leads nowhere.
+    TempWinePrefix::WriteFile(prefix.HostPath("outside/target.dll"), "target");
+    before = Tree(prefix.DriveC());
     ASSERT_EQ(0, symlink(prefix.HostPath("outside").c_str(), Host("Rpl").c_str()));
     ASSERT_EQ(0, symlink(prefix.HostPath("outside/target.dll").c_str(), Host("a.dll").c_str()));
     auto reader = Open(BuildZip({FileEntry("Rpl/Codecs/cook.dll", "evil"),
@@ -426,7 +437,8 @@ TEST_F(ExtractTest, LinksBelowTheFolderAreNotFollowed) {
     ExtractArchiveItem(reader.get(), 1, "Rpl/Codecs/");
     // A link in the last place is replaced by the file, never written through.
     ExtractArchiveItem(reader.get(), 2, "a.dll");
-    EXPECT_EQ(std::vector<std::string>(), Tree(prefix.HostPath("outside")));
+    EXPECT_EQ(std::vector<std::string>({"target.dll"}), Tree(prefix.HostPath("outside")));
+    EXPECT_EQ("target", ReadWhole(prefix.HostPath("outside/target.dll")));
     EXPECT_TRUE(ChangedOutside().empty());
 }
 

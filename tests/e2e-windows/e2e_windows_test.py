@@ -29,6 +29,32 @@ from e2e_test import (AWAY, CLOSE_BUTTON, DAY_COUNT, ENTRIES,  # noqa: E402
 CAPTION_POINT = (60, 150)
 DRAG_BY = (-120, -80)
 MIN_BUTTON = (428, 10)  # inside minbtn, clear of the sizing border
+# The footer's three site links and the pages they open (after http:// and the site's host).
+SITE_LINKS = [((34, 346), "/help/?software"), ((229, 346), "/?software"),
+              ((424, 346), "/support/?software")]
+
+
+def stand_in_browser(folder):
+    """A browser that records each address it is asked to open; (program, record)."""
+    program, record = os.path.join(folder, "browser"), os.path.join(folder, "opened.txt")
+    with open(program, "w") as f:
+        f.write("#!/bin/sh\nprintf '%%s\\n' \"$*\" >> '%s'\n" % record)
+    os.chmod(program, 0o755)
+    return program, record
+
+
+def opened_lines(record, count, timeout=20.0):
+    """The record's lines once it holds `count` of them (or what it holds at the timeout)."""
+    deadline = time.monotonic() + timeout
+    lines = []
+    while time.monotonic() < deadline:
+        if os.path.exists(record):
+            with open(record) as f:
+                lines = f.read().splitlines()
+            if len(lines) >= count:
+                break
+        time.sleep(0.1)
+    return lines
 
 
 def wait_for_state(session, state, timeout=10.0):
@@ -282,6 +308,20 @@ def main():
         check(ok, "second start does not show page 1 with day count 0 (difference %.2f)" % d)
         name, d = closest(image, refs, DAY_COUNT, ["restart", "restart-days-1"])
         check(name == "restart" and d <= e2e.SAME, "second start's day count is not 0")
+
+        # 4b. The site links open their pages through Wine's browser launcher, here a
+        # stand-in that records each address; the window stays as it was.
+        browser, record = stand_in_browser(prefix.root)
+        prefix.set_browser(browser)
+        for i, (point, page) in enumerate(SITE_LINKS):
+            s.click(point)
+            lines = opened_lines(record, i + 1)
+            check(len(lines) == i + 1 and lines[i].startswith("http://") and
+                  lines[i].endswith(page) and lines[i][7:-len(page)] != "",
+                  "link %d opened %s, not http://<site>%s" % (i + 1, lines, page))
+        s.locate()
+        ok, d = matches(s.shot(), refs, "restart", WINDOW)
+        check(ok, "after the links the window does not show page 1 (difference %.2f)" % d)
 
         # 5. A drag on the caption band moves the window by as much as the pointer went,
         # and it shows the same afterwards.

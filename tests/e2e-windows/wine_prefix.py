@@ -53,6 +53,12 @@ class Prefix:
                         "/t", "REG_DWORD", "/d", str(dpi), "/f"], env=self.env, check=True,
                        timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
+    def set_browser(self, program):
+        """The program Wine's browser launcher runs for a web address (a host path)."""
+        subprocess.run(["wine", "reg", "add", r"HKCU\Software\Wine\WineBrowser", "/v",
+                        "Browsers", "/d", program, "/f"], env=self.env, check=True,
+                       timeout=120, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
     def windows_path(self, path):
         return "Z:" + os.path.abspath(path).replace("/", "\\")
 

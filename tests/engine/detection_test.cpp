@@ -11,6 +11,7 @@
 
 #include "Detection.h"
 #include "engine_fixture.h"
+#include "fixture_calls.h"
 #include "shlwapi.h"
 
 // Every existence test the engine makes, in order. This executable is linked with
@@ -169,13 +170,13 @@ TEST(DetectionTest, ADecoderCountsOnlyAsTheFileThePayloadHolds) {
              TempWinePrefix::MakeDirs(p);
          },
          DECODER_DAMAGED},
-#ifndef _WIN32  // no links to make under Wine, and no mode that keeps a file from being read
         {"a link to the right bytes",
          [](const std::string& p) {
              ASSERT_EQ(rename(p.c_str(), (p + ".real").c_str()), 0);
              ASSERT_EQ(symlink((p + ".real").c_str(), p.c_str()), 0);
          },
          DECODER_DAMAGED},
+#ifndef _WIN32  // no mode that keeps a file from being read under Wine
         {"unreadable", [](const std::string& p) { ASSERT_EQ(chmod(p.c_str(), 0), 0); },
          geteuid() == 0 ? DECODER_OK : DECODER_DAMAGED},  // root reads it all the same
 #endif

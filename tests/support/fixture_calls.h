@@ -1,7 +1,8 @@
 // The few POSIX calls the tests use to build and inspect their fixtures, with Windows forms
-// for the cross-built test programs, which run under Wine. Windows has no form of symbolic
-// links a test can rely on (Wine 8's CreateSymbolicLinkA reports success and makes nothing),
-// so tests of link handling skip there with SKIP_WITHOUT_LINKS().
+// for the cross-built test programs, which run under Wine. Wine 8's CreateSymbolicLinkA
+// reports success and makes nothing, so links are made on the host, as a user's prefix holds
+// them (TempWinePrefix::MakeLink); where no host is there to make them, tests of link
+// handling skip with SKIP_WITHOUT_LINKS().
 #pragma once
 
 #include <sys/stat.h>
@@ -9,10 +10,13 @@
 #include <cstdlib>
 #include <string>
 
+#include "temp_wine_prefix.h"
+
 #ifdef _WIN32
 
-#define SKIP_WITHOUT_LINKS() \
-    GTEST_SKIP() << "no symbolic links to set up on Windows (Wine 8 makes none)"
+#define SKIP_WITHOUT_LINKS()            \
+    if (!TempWinePrefix::CanMakeLinks()) \
+    GTEST_SKIP() << "no host to make symbolic links on (Windows itself, not Wine)"
 
 inline int setenv(const char* name, const char* value, int /*overwrite*/) {
     return _putenv_s(name, value);
@@ -27,8 +31,9 @@ inline int lstat(const char* path, struct stat* st) {
     return stat(plain.c_str(), st);
 }
 
-// Never reached: the tests that make links skip first.
-inline int symlink(const char*, const char*) { return -1; }
+inline int symlink(const char* target, const char* link) {
+    return TempWinePrefix::MakeLink(target, link) ? 0 : -1;
+}
 
 #ifndef S_ISLNK
 #define S_ISLNK(mode) false

@@ -42,6 +42,11 @@ public:
     };
     static std::vector<Entry> List(const std::string& folder);
 
+    // A symbolic link at `link` to `target`, made on the host (on Windows: by the host's own
+    // ln, which a program under Wine can start; false where there is none).
+    static bool MakeLink(const std::string& target, const std::string& link);
+    static bool CanMakeLinks();
+
 private:
     std::string root_;
 #ifdef _WIN32

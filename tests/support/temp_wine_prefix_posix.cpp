@@ -132,3 +132,9 @@ std::vector<TempWinePrefix::Entry> TempWinePrefix::List(const std::string& folde
     closedir(dir);
     return entries;
 }
+
+bool TempWinePrefix::MakeLink(const std::string& target, const std::string& link) {
+    return symlink(target.c_str(), link.c_str()) == 0;
+}
+
+bool TempWinePrefix::CanMakeLinks() { return true; }

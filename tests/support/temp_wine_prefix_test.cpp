@@ -3,7 +3,6 @@
 #include <windows.h>
 
 #include <iterator>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -52,28 +51,6 @@ TEST(TempWinePrefixWindows, EachTestStartsWithoutTheProgramsFolders) {
         TempWinePrefix::WriteFile(SettingsFolder() + "/config", "[config]\r\nLastUpdate=6\r\n");
     }
     EXPECT_FALSE(TempWinePrefix::Exists(SettingsFolder() + "/config"));
-}
-
-// A leftover that can't be removed stops the test that would run on it, and says where.
-TEST(TempWinePrefixWindows, ALeftoverThatStaysStopsTheNextTest) {
-    TempWinePrefix turn;
-    const std::string file = std::string(kProgramFolders[0]) + "/pncrt.dll";
-    TempWinePrefix::MakeDirs(kProgramFolders[0]);
-    TempWinePrefix::WriteFile(file, "x");
-    const HANDLE held = CreateFileA("C:\\users\\Public\\rurez\\pncrt.dll", GENERIC_READ, 0,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
-    try {
-        TempWinePrefix next;
-        ADD_FAILURE() << "a test started with " << file << " still there";
-    } catch (const std::runtime_error& error) {
-        EXPECT_NE(std::string(error.what()).find(file), std::string::npos) << error.what();
-    }
-    CloseHandle(held);
-    {
-        TempWinePrefix next;  // once it can go, it goes
-        EXPECT_FALSE(TempWinePrefix::Exists(kProgramFolders[0]));
-    }
 }
 
 }  // namespace

@@ -42,6 +42,7 @@ std::string Narrow(const wchar_t* wide) {
 std::vector<std::string> WatchedFolders() {
     const std::string user = "C:/users/" + TempWinePrefix::LoginName();
     return {"C:/",
+            "C:/users",
             "C:/users/Public",
             user,
             user + "/AppData",
@@ -59,6 +60,72 @@ std::set<std::string> Names(const std::string& folder) {
     return names;
 }
 
+// The host's path of a path, under Wine (which exports the conversion); empty elsewhere.
+std::string UnixPathOf(const std::string& path) {
+    typedef char*(__cdecl * ToUnix)(LPCWSTR);
+    const auto toUnix = reinterpret_cast<ToUnix>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"),
+                                               "wine_get_unix_file_name")));
+    if (!toUnix) return std::string();
+    std::string full = path;
+    for (char& c : full)
+        if (c == '/') c = '\\';
+    std::wstring wide(full.size(), L'\0');
+    wide.resize(MultiByteToWideChar(CP_ACP, 0, full.data(), static_cast<int>(full.size()), &wide[0],
+                                    static_cast<int>(wide.size())));
+    char* unixPath = toUnix(wide.c_str());
+    if (!unixPath) return std::string();
+    std::string result = unixPath;
+    HeapFree(GetProcessHeap(), 0, unixPath);
+    return result;
+}
+
+// Starts a host program (a Linux path) with arguments: Wine starts a program that isn't a
+// Windows one as a host process. The caller watches for its work to be done.
+bool RunOnHost(const std::string& program, const std::vector<std::string>& args) {
+    std::string command = "Z:" + program;
+    for (char& c : command)
+        if (c == '/') c = '\\';
+    for (const std::string& arg : args) command += " \"" + arg + "\"";
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back('\0');
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+// Whether the folder that holds `path` lists its last name (a dangling link included).
+bool ListsEntry(const std::string& path) {
+    const size_t split = path.find_last_of("/\\");
+    if (split == std::string::npos) return false;
+    const std::string name = path.substr(split + 1);
+    for (const TempWinePrefix::Entry& entry : TempWinePrefix::List(path.substr(0, split)))
+        if (entry.name == name) return true;
+    return false;
+}
+
+// A host process's end isn't one Wine can wait for: its work is watched for instead.
+template <typename Done>
+bool WaitUntil(Done done) {
+    for (int i = 0; i < 1000; ++i) {
+        if (done()) return true;
+        Sleep(10);
+    }
+    return false;
+}
+
+bool HostHasTools() {
+    return !UnixPathOf("C:\\").empty() &&
+           GetFileAttributesA("Z:\\bin\\ln") != INVALID_FILE_ATTRIBUTES &&
+           GetFileAttributesA("Z:\\bin\\rm") != INVALID_FILE_ATTRIBUTES;
+}
+
 // The folders the program itself makes on drive C:, which every test must find absent.
 std::vector<std::string> ProgramFolders() {
     return {"C:/users/Public/rurez",
@@ -70,6 +137,17 @@ std::vector<std::string> ProgramFolders() {
 // Removes path and everything below it; the first entry that can't be removed goes into
 // *failure with the system's error code.
 bool RemoveTree(const std::string& path, std::string* failure) {
+    // Under Wine a host link is removed by the host's rm, which removes links as links:
+    // Wine's own calls would remove what a link points to instead.
+    if (HostHasTools()) {
+        if (!ListsEntry(path)) return true;
+        const std::string unixPath = UnixPathOf(path);
+        const bool removed = !unixPath.empty() &&
+                             RunOnHost("/bin/rm", {"-rf", "--", unixPath}) &&
+                             WaitUntil([&] { return !ListsEntry(path); });
+        if (!removed && failure->empty()) *failure = path + " (still there after rm -rf)";
+        return removed;
+    }
     const std::wstring native = Native(path);
     const DWORD attributes = GetFileAttributesW(native.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) return true;
@@ -203,3 +281,13 @@ std::vector<TempWinePrefix::Entry> TempWinePrefix::List(const std::string& folde
     FindClose(find);
     return entries;
 }
+
+bool TempWinePrefix::MakeLink(const std::string& target, const std::string& link) {
+    if (!HostHasTools()) return false;
+    const std::string unixTarget = UnixPathOf(target), unixLink = UnixPathOf(link);
+    if (unixTarget.empty() || unixLink.empty()) return false;
+    return RunOnHost("/bin/ln", {"-s", "--", unixTarget, unixLink}) &&
+           WaitUntil([&] { return ListsEntry(link); });
+}
+
+bool TempWinePrefix::CanMakeLinks() { return HostHasTools(); }
