@@ -7,11 +7,13 @@
 #include <vector>
 
 #include <functional>
+#include <map>
 
 #include "RunLock.h"
 #include "RunOutcomeText.h"
 #include "fixture_calls.h"
 #include "main_dlg_fixture.h"
+#include "repair_obstacles.h"
 #include "scoped_mount.h"
 #include "Settings.h"
 #ifndef _WIN32
@@ -378,79 +380,29 @@ TEST_F(MainDlgTest, LinksOpenTheSitePages) {
 // Setups in which a repair can't do its work: each ends on the page detection gives, with
 // a line that names the failure, and records no repair.
 TEST_F(MainDlgTest, FailedRepairsSayWhy) {
-    const std::string folder = "C:\\Users\\Public\\rurez";
-    struct Case {
-        const char* what;
-        std::function<void(TempWinePrefix&, std::unique_ptr<ScopedTmpfs>&)> setUp;
+    struct Expected {
         std::pair<int, int> pages;
         std::wstring line;  // empty: only its beginning is known (the prefix's path)
         std::wstring lineStart;
     };
-    const Case cases[] = {
-#ifndef _WIN32  // on Windows drive C: is the system's own: it can't be taken away
-        {"no Wine prefix at all",
-         [](TempWinePrefix& p, auto&) { std::filesystem::remove_all(p.Root()); },
-         {3, 1},
-         L"",
-         L"修复失败：找不到 Wine 前缀 /"},
-        {"a prefix holding only drive_c",
-         [](TempWinePrefix& p, auto&) {
-             std::filesystem::remove_all(p.DriveC());
-             TempWinePrefix::MakeDirs(p.DriveC());
-         },
-         {3, 1},
-         L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
-         L""},
-#endif
-        {"rurez a plain file",
-         [](TempWinePrefix& p, auto&) {
-             TempWinePrefix::WriteFile(p.HostPath("users/Public/rurez"), "mine");
-         },
-         {2, 1},
-         L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
-         L""},
-        {"rurez a link",
-         [](TempWinePrefix& p, auto&) {
-             TempWinePrefix::MakeDirs(p.Root() + "/elsewhere");
-             ASSERT_EQ(symlink((p.Root() + "/elsewhere").c_str(),
-                               p.HostPath("users/Public/rurez").c_str()),
-                       0);
-         },
-         {3, 1},  // a link is no decoder folder, to status as to repair and restore
-         L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
-         L""},
-        {"Rpl a file",
-         [](TempWinePrefix& p, auto&) {
-             TempWinePrefix::MakeDirs(p.HostPath("users/Public/rurez"));
-             TempWinePrefix::WriteFile(p.HostPath("users/Public/rurez") + "/Rpl", "x");
-         },
-         {2, 1},
-         L"修复失败：无法写入 Rpl",
-         L""},
-        {"C:\\Users\\Public read-only",
-         [](TempWinePrefix& p, auto& mount) {
-             mount = std::make_unique<ScopedTmpfs>(p.HostPath("users/Public"), "ro");
-         },
-         {3, 1},
-         L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez",
-         L""},
-        {"a disk that fills up",
-         [](TempWinePrefix& p, auto& mount) {
-             mount = std::make_unique<ScopedTmpfs>(p.HostPath("users/Public"), "size=512k");
-         },
-         {3, 1},  // the folder the run made went again with what it had staged
-         L"修复失败：磁盘空间不足",
-         L""},
+    const std::wstring cannotMake = L"修复失败：无法创建文件夹 C:\\Users\\Public\\rurez";
+    const std::map<RepairObstacleKind, Expected> expected = {
+        {OBSTACLE_NO_PREFIX, {{3, 1}, L"", L"修复失败：找不到 Wine 前缀 /"}},
+        {OBSTACLE_ONLY_DRIVE_C, {{3, 1}, cannotMake, L""}},
+        {OBSTACLE_FOLDER_A_FILE, {{2, 1}, cannotMake, L""}},
+        // a link is no decoder folder, to status as to repair and restore
+        {OBSTACLE_FOLDER_A_LINK, {{3, 1}, cannotMake, L""}},
+        {OBSTACLE_RPL_A_FILE, {{2, 1}, L"修复失败：无法写入 Rpl", L""}},
+        {OBSTACLE_PUBLIC_READ_ONLY, {{3, 1}, cannotMake, L""}},
+        // the folder the run made went again with what it had staged
+        {OBSTACLE_DISK_FILLS_UP, {{3, 1}, L"修复失败：磁盘空间不足", L""}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const RepairObstacle& obstacle : RepairObstacles()) {
+        SCOPED_TRACE(obstacle.what);
+        const Expected& c = expected.at(obstacle.kind);
         TempWinePrefix prefix;  // in place of the fixture's, for this case alone
         std::unique_ptr<ScopedTmpfs> mount;
-        c.setUp(prefix, mount);
-        if (mount && !mount->Mounted()) {
-            std::printf("skipped \"%s\": %s\n", c.what, mount->Reason().c_str());
-            continue;
-        }
+        if (!SetUpObstacle(obstacle, prefix, mount)) continue;
         const int64_t recorded = ReadLastRepairTime();
         Open();
         Click(L"repairbtn");

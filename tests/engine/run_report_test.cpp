@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include "Helper.h"
 #include "engine_fixture.h"
 #include "fixture_calls.h"
+#include "repair_obstacles.h"
 #include "scoped_mount.h"
 
 namespace {
@@ -61,64 +63,26 @@ TEST(RunReportTest, RepairIntoAFreshFolderSucceeds) {
 
 // Each setup in which a repair can't do its work ends with the reason, never with success.
 TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
-    struct Case {
-        const char* what;
-        std::function<void(TempWinePrefix&, std::unique_ptr<ScopedTmpfs>&)> setUp;
+    struct Expected {
         RunVerdict verdict;
         int calls;  // -1: up to the item that failed, where the run stops
         std::string failedItem;
     };
-    const Case cases[] = {
-#ifndef _WIN32  // on Windows drive C: is the system's own: it can't be taken away
-        {"no Wine prefix at all",
-         [](TempWinePrefix& p, auto&) { std::filesystem::remove_all(p.Root()); },
-         VERDICT_NO_DRIVE_C, 0, ""},
-        {"a prefix holding only drive_c",
-         [](TempWinePrefix& p, auto&) {
-             std::filesystem::remove_all(p.DriveC());
-             TempWinePrefix::MakeDirs(p.DriveC());
-         },
-         VERDICT_FOLDER_UNUSABLE, 0, ""},
-#endif
-        {"rurez a plain file",
-         [](TempWinePrefix& p, auto&) {
-             TempWinePrefix::WriteFile(p.HostPath(kDecoderHostFolder), "mine");
-         },
-         VERDICT_FOLDER_UNUSABLE, 0, ""},
-        {"rurez a link",
-         [](TempWinePrefix& p, auto&) {
-             TempWinePrefix::MakeDirs(p.Root() + "/elsewhere");
-             ASSERT_EQ(
-                 symlink((p.Root() + "/elsewhere").c_str(), p.HostPath(kDecoderHostFolder).c_str()),
-                 0);
-         },
-         VERDICT_FOLDER_UNUSABLE, 0, ""},
-        {"Rpl a file",
-         [](TempWinePrefix& p, auto&) {
-             TempWinePrefix::MakeDirs(p.HostPath(kDecoderHostFolder));
-             TempWinePrefix::WriteFile(p.HostPath(std::string(kDecoderHostFolder) + "/Rpl"), "x");
-         },
-         VERDICT_ITEM_FAILED, 3, "Rpl/"},
-        {"C:\\Users\\Public read-only",
-         [](TempWinePrefix& p, auto& mount) {
-             mount = std::make_unique<ScopedTmpfs>(p.HostPath("users/Public"), "ro");
-         },
-         VERDICT_FOLDER_UNUSABLE, 0, ""},
-        {"a disk that fills up",
-         [](TempWinePrefix& p, auto& mount) {
-             mount = std::make_unique<ScopedTmpfs>(p.HostPath("users/Public"), "size=512k");
-         },
-         VERDICT_DISK_FULL, -1, ""},
+    const std::map<RepairObstacleKind, Expected> expected = {
+        {OBSTACLE_NO_PREFIX, {VERDICT_NO_DRIVE_C, 0, ""}},
+        {OBSTACLE_ONLY_DRIVE_C, {VERDICT_FOLDER_UNUSABLE, 0, ""}},
+        {OBSTACLE_FOLDER_A_FILE, {VERDICT_FOLDER_UNUSABLE, 0, ""}},
+        {OBSTACLE_FOLDER_A_LINK, {VERDICT_FOLDER_UNUSABLE, 0, ""}},
+        {OBSTACLE_RPL_A_FILE, {VERDICT_ITEM_FAILED, 3, "Rpl/"}},
+        {OBSTACLE_PUBLIC_READ_ONLY, {VERDICT_FOLDER_UNUSABLE, 0, ""}},
+        {OBSTACLE_DISK_FILLS_UP, {VERDICT_DISK_FULL, -1, ""}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
+    for (const RepairObstacle& obstacle : RepairObstacles()) {
+        SCOPED_TRACE(obstacle.what);
+        const Expected& c = expected.at(obstacle.kind);
         TempWinePrefix prefix;
         std::unique_ptr<ScopedTmpfs> mount;
-        c.setUp(prefix, mount);
-        if (mount && !mount->Mounted()) {
-            std::printf("skipped \"%s\": %s\n", c.what, mount->Reason().c_str());
-            continue;
-        }
+        if (!SetUpObstacle(obstacle, prefix, mount)) continue;
         const Judged run = RepairAndJudge();
         EXPECT_EQ(run.outcome.verdict, c.verdict);
         EXPECT_FALSE(run.outcome.Succeeded());
