@@ -10,6 +10,7 @@
 #include "Detection.h"
 #include "Helper.h"
 #include "RunChannel.h"
+#include "RunOutcomeText.h"
 #include "wine_prefix.h"
 
 #ifndef SITE_HOST
@@ -19,6 +20,8 @@
 namespace {
 
 constexpr int kLayoutResource = 133;
+// Far longer than putting back a repair's staged files or finishing its commit takes.
+constexpr unsigned kGiveUpWaitMs = 3000;
 
 // The folder the window works on, and under Wine also where that is on the host.
 std::wstring FolderLines(const std::string& folder) {
@@ -82,7 +85,10 @@ std::wstring StatusCircleToolTip(int page, const std::string& folder,
             break;
         }
     }
-    return action + FolderLines(folder);
+    // A build of placeholder decoders says that it is one.
+    const std::wstring placeholder =
+        payload.placeholder ? L"\n" + std::wstring(kPlaceholderBuildLine) : std::wstring();
+    return action + FolderLines(folder) + placeholder;
 }
 
 CMainDlg::CMainDlg()
@@ -116,8 +122,13 @@ std::wstring CMainDlg::GetLayoutSource() {
 UILayoutKind CMainDlg::GetLayoutKind() const { return LAYOUT_FROM_RESOURCES; }
 
 LRESULT CMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL& handled) {
-    // From here on the window can't take posts; the worker learns it through the channel.
-    if (run) run->Close();
+    // From here on the window can't take posts; the worker learns it through the channel,
+    // gives its run up at its next item, and a repair puts the folder back: a moment, waited
+    // for so that the process doesn't end in the middle of it.
+    if (run) {
+        run->Close();
+        run->WaitUntilFinished(kGiveUpWaitMs);
+    }
     PostQuitMessage(0);
     handled = FALSE;
     return 0;

@@ -81,6 +81,8 @@ private:
     void SelectPage(LPCWSTR tabName, int page);
     void UpdateStatusToolTip();
     void SetLabelText(OperatorType operatorType, const std::wstring& text);
+    // The label's colour: the layout's own, or the one that says something went wrong.
+    void SetLabelColor(OperatorType operatorType, bool trouble);
     // Keeps the layout's texts of the progress labels, for StartRun to put back.
     void RememberProgressLabels();
 
@@ -94,6 +96,7 @@ private:
     OperatorType runType = OPERATOR_REPAIR;
     // The layout's own texts of the two progress labels, shown again when a run starts.
     std::wstring initialLabelText[2];
+    DWORD initialLabelColor[2] = {0xFFFFFFFF, 0xFFFFFFFF};
 };
 
 // Stores the current time as the date of the last repair.

@@ -46,6 +46,7 @@ RunEndCallback HandOverEnd(std::shared_ptr<RunChannel> channel) {
     return [channel](RunReport report) {
         channel->PutEnd(std::move(report));
         --runsUnderWay;
+        channel->MarkFinished();
     };
 }
 
@@ -70,6 +71,7 @@ void CMainDlg::StartRun(StatusPage statusPage, ProgressPage progressPage, Operat
     SelectPage(L"progress", progressPage);
     // The label starts from the layout's text, not from the last line of an earlier run.
     SetLabelText(operatorType, initialLabelText[operatorType]);
+    SetLabelColor(operatorType, false);
 
     run = std::make_shared<RunChannel>(m_hWnd, WM_RUN_ITEM, WM_OPERATION_DONE);
     runType = operatorType;
@@ -90,7 +92,15 @@ void CMainDlg::TakeRunEvents() {
     const std::shared_ptr<RunChannel> channel = run;
     for (RunEvent& event : channel->TakeAll()) {
         if (!event.end) {
-            OnProgress(runType, event.item.current, event.item.total, event.item.name);
+            const std::wstring trouble =
+                ItemTroubleLine(runType == OPERATOR_REPAIR ? RUN_REPAIR : RUN_RESTORE, event.item);
+            if (trouble.empty() || event.item.current == event.item.total) {
+                SetLabelColor(runType, false);
+                OnProgress(runType, event.item.current, event.item.total, event.item.name);
+            } else {
+                SetLabelColor(runType, true);
+                SetLabelText(runType, trouble);
+            }
         } else {
             run.reset();
             OnRunEnded(runType, event.report);
@@ -127,7 +137,13 @@ void CMainDlg::OnRunEnded(OperatorType operatorType, const RunReport& report) {
 void CMainDlg::ShowFailure(OperatorType operatorType, const std::wstring& line) {
     SelectPage(L"progress",
                operatorType == OPERATOR_REPAIR ? PROGRESS_REPAIRING : PROGRESS_RESTORING);
+    SetLabelColor(operatorType, true);
     SetLabelText(operatorType, line);
+}
+
+void CMainDlg::SetLabelColor(OperatorType operatorType, bool trouble) {
+    DrawAsTrouble(m_PaintManager.FindControl(kLabelTable[operatorType].label), trouble,
+                  initialLabelColor[operatorType]);
 }
 
 void CMainDlg::SetLabelText(OperatorType operatorType, const std::wstring& text) {
@@ -137,8 +153,11 @@ void CMainDlg::SetLabelText(OperatorType operatorType, const std::wstring& text)
 
 void CMainDlg::RememberProgressLabels() {
     for (int i = 0; i < 2; ++i) {
-        if (CControlUI* label = m_PaintManager.FindControl(kLabelTable[i].label))
+        if (CControlUI* label = m_PaintManager.FindControl(kLabelTable[i].label)) {
             initialLabelText[i] = label->GetText();
+            if (auto* text = dynamic_cast<CLabelUI*>(label))
+                initialLabelColor[i] = text->GetTextColor();
+        }
     }
 }
 

@@ -24,9 +24,20 @@ void RunChannel::Pause(unsigned milliseconds) {
 }
 
 void RunChannel::StopHereIfClosed() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (closed_) throw RunAbandoned();
+}
+
+void RunChannel::MarkFinished() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    finished_ = true;
+    closing_.notify_all();
+}
+
+bool RunChannel::WaitUntilFinished(unsigned milliseconds) {
     std::unique_lock<std::mutex> lock(mutex_);
-    if (!closed_) return;
-    for (;;) closing_.wait(lock);
+    return closing_.wait_for(lock, std::chrono::milliseconds(milliseconds),
+                             [this] { return finished_; });
 }
 
 std::deque<RunEvent> RunChannel::TakeAll() {

@@ -5,8 +5,8 @@
 // decides everything the user sees. The worker holds the channel, never the window: the
 // channel keeps only the window's handle, and posts to it only until the window closes the
 // channel as it goes away. From then on the worker's pause ends at once and a worker that
-// would go on to another item stops for good (the process is ending); after its last item
-// a worker simply finishes.
+// would go on to another item gives the run up (a repair puts its folder back); after its
+// last item a worker simply finishes. The window waits a moment for that as it closes.
 #pragma once
 
 #include <condition_variable>
@@ -38,13 +38,20 @@ public:
     void PutEnd(RunReport report);
     // Worker: waits `milliseconds`, or less when the channel closes meanwhile.
     void Pause(unsigned milliseconds);
-    // Worker: never returns once the channel is closed.
+    // Worker: gives the run up (throws RunAbandoned) once the channel is closed; a repair
+    // then puts its folder back before its worker ends.
     void StopHereIfClosed();
+    // Worker: its run has ended, whether its end was handed over or not.
+    void MarkFinished();
 
     // UI thread: everything queued so far, oldest first.
     std::deque<RunEvent> TakeAll();
     // UI thread, as the window goes away: nothing is posted to it from here on.
     void Close();
+    // UI thread, after Close: waits up to `milliseconds` for the worker to end, so that a
+    // repair given up mid-run has put its folder back (or finished its commit) before the
+    // process ends. False when it hadn't ended by then.
+    bool WaitUntilFinished(unsigned milliseconds);
 
 private:
     void Put(RunEvent event, UINT message);
@@ -54,5 +61,6 @@ private:
     const HWND window_;
     const UINT itemMessage_, endMessage_;
     bool closed_ = false;
+    bool finished_ = false;
     std::deque<RunEvent> events_;
 };

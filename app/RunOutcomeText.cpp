@@ -1,8 +1,11 @@
 #include "RunOutcomeText.h"
 
+#include <cwchar>
+
 #include "Cp936Text.h"
 #include "DecoderFiles.h"
 #include "UIValues.h"
+#include "UIlib.h"
 
 namespace {
 
@@ -52,8 +55,49 @@ std::wstring RunFailureLine(const RunReport& report, const RunOutcome& outcome) 
             return failed + L"修复后解码器仍不完整";
         case VERDICT_LEFT_BEHIND:
             return L"还原未完成：" + std::to_wstring(outcome.leftCount) + L" 项未能删除";
+        case VERDICT_LOCKED:
+            return failed + L"另一个修复或还原正在进行";
+        case VERDICT_LOCK_UNAVAILABLE:
+            return failed + L"无法锁定 " + Narrow(report.lockPath);
+        case VERDICT_KEPT:
+            return L"修复未完成：本版本只带占位解码器，保留了 " +
+                   std::to_wstring(outcome.keptCount) + L" 个原有文件";
+        case VERDICT_ABANDONED:
+            return repair ? L"修复已取消" : L"还原已取消";
     }
     return failed;
+}
+
+std::wstring ItemTroubleLine(RunKind kind, const ItemOutcome& item) {
+    const std::wstring name =
+        Narrow(kind == RUN_REPAIR ? StoredNameToRelativePath(item.name) : item.name);
+    switch (item.result) {
+        case ITEM_DONE:
+        case ITEM_UNDONE:
+            return std::wstring();
+        case ITEM_BAD_ENTRY:
+            return L"未能解压：" + name;
+        case ITEM_KEPT:
+            return L"保留原有文件：" + name;
+        case ITEM_NOT_DELETED:
+            return L"未能删除：" + name;
+        case ITEM_NOT_WRITTEN:
+        case ITEM_DISK_FULL:
+        default:
+            return L"未能释放：" + name;
+    }
+}
+
+void DrawAsTrouble(CControlUI* control, bool trouble, DWORD normal) {
+    auto* label = dynamic_cast<CLabelUI*>(control);
+    if (!label) return;
+    const DWORD color = trouble ? kTroubleTextColor : normal;
+    if (label->GetTextColor() == color) return;
+    // The colour as the layout writes it: "#AARRGGBB".
+    wchar_t text[16];
+    std::swprintf(text, sizeof text / sizeof text[0], L"#%08X", static_cast<unsigned>(color));
+    label->SetAttribute(L"textcolor", text);
+    label->Invalidate();
 }
 
 std::wstring RunNotStartedLine(RunKind kind) {

@@ -1,5 +1,6 @@
 #include "ArchiveReader.h"
 
+#include <atomic>
 #include <cstring>
 
 #include "ItemRecord.h"
@@ -69,6 +70,9 @@ bool FitsSizeField(uint64_t value) { return value <= static_cast<uint64_t>(INT32
 }  // namespace
 
 ArchiveReader::ArchiveReader() {
+    // Readers that extract into one folder at once start their temporary names far apart.
+    static std::atomic<uint32_t> readers{0};
+    tempCounter = (readers++ & 0x7Fu) << 24;
     memset(&cachedItem, 0, sizeof cachedItem);
     extractFolder[0] = '\0';
     char current[ARCHIVE_PATH_SIZE];

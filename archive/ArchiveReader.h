@@ -68,5 +68,25 @@ int32_t GetArchiveItem(ArchiveReader* reader, int32_t index, ArchiveItem* item);
 // temporary files an interrupted extraction left there.
 int32_t ExtractArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName);
 
+// A file entry's data, complete and on disk in a temporary file beside its place, waiting to
+// be moved there.
+struct StagedItem {
+    char tempPath[ARCHIVE_PATH_SIZE];   // empty when nothing was staged (a folder entry)
+    char finalPath[ARCHIVE_PATH_SIZE];  // the place the entry's name gives it
+    // Without a flush: the temporary file, still open, for the caller to put on disk and
+    // close; INVALID_HANDLE_VALUE otherwise.
+    HANDLE file;
+};
+
+// ExtractArchiveItem's first half: the folders on the way are made (for a folder entry that
+// is all), and a file's data is written to a new temporary file beside its target and put
+// on disk; the target itself isn't touched. On failure nothing staged is left. With
+// flush false the file is left open and unflushed in staged->file, so that the caller can
+// put it on disk while the next entry is being written. Leftover temporary files are not
+// swept: the caller, which knows that no other run is writing, does that
+// (RemoveLeftoverTemps).
+int32_t StageArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName,
+                         StagedItem* staged, bool flush = true);
+
 // Creates root (when given and missing), then folder below it, outermost level first.
 void EnsureFolderPath(const char* root, const char* folder);

@@ -37,9 +37,11 @@ bool IsPlainFolderBelow(const FolderRule& rule, const char* folderPath) {
     return folder == rule.Folder() || rule.Inspect(folder) == ENTRY_FOLDER;
 }
 
-int32_t WriteItemFile(ArchiveReader* reader, const ArchiveItem& item, const char* folderPath,
-                      const char* outputPath) {
-    const FolderRule rule(reader->extractFolder);
+// Writes the item's data to a new file beside outputPath, complete and (unless it is handed
+// back open in *openFile) on disk, its path in tempPath; the target itself is left as it is.
+int32_t WriteItemTemp(ArchiveReader* reader, const ArchiveItem& item, const FolderRule& rule,
+                      const char* folderPath, const char* outputPath, char* tempPath,
+                      HANDLE* openFile = nullptr) {
     if (!IsPlainFolderBelow(rule, folderPath)) return ARCHIVE_ERR_CREATE;
     DWORD existing = GetFileAttributesA(outputPath);
     if (existing != INVALID_FILE_ATTRIBUTES &&
@@ -51,18 +53,15 @@ int32_t WriteItemFile(ArchiveReader* reader, const ArchiveItem& item, const char
         int32_t checked = CopyEntryData(reader, item, reader->cachedFacts, nullptr);
         if (checked != ARCHIVE_OK) return checked;
     }
-    // The data is written to a new file beside the target, which replaces the target only
-    // once it is complete and on disk: on every failure, and after a power cut, the target
-    // is the old file or the new one.
-    SweepOnce(reader, rule, folderPath);
-    char tempPath[ARCHIVE_PATH_SIZE];
     HANDLE file = CreateTempBeside(reader->tempCounter, folderPath, item.attributes, tempPath);
     if (file == INVALID_HANDLE_VALUE) return ARCHIVE_ERR_CREATE;
     int32_t result = CopyEntryData(reader, item, reader->cachedFacts, file);
+    if (result == ARCHIVE_OK && openFile) {
+        *openFile = file;
+        return result;
+    }
     if (result == ARCHIVE_OK && !FlushFileBuffers(file)) result = ARCHIVE_ERR_WRITE;
     CloseHandle(file);
-    if (result == ARCHIVE_OK && !MoveFileExA(tempPath, outputPath, MOVEFILE_REPLACE_EXISTING))
-        result = ARCHIVE_ERR_CREATE;
     if (result != ARCHIVE_OK) rule.Delete(tempPath);
     return result;
 }
@@ -98,20 +97,26 @@ void EnsureFolderPath(const char* root, const char* folder) {
     CreateDirectoryA(joined, nullptr);
 }
 
-int32_t ExtractArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName) {
+namespace {
+
+// Where item index goes: its folder part (ending in a separator) and its full path below the
+// extract folder, the folders on the way made. For a folder entry only the folders are made
+// and outputPath is left empty.
+int32_t PlaceItem(ArchiveReader* reader, int32_t index, const char* targetName, ArchiveItem* item,
+                  char* folderPath, char* outputPath) {
+    folderPath[0] = outputPath[0] = '\0';
     if (!reader || !targetName || index < 0 || index >= reader->itemCount)
         return ARCHIVE_ERR_ARGUMENT;
     // GetArchiveItem answers from its cache without moving, so the entry is positioned first.
     int32_t result = PositionOn(reader, index);
-    ArchiveItem item;
-    if (result == ARCHIVE_OK) result = GetArchiveItem(reader, index, &item);
+    if (result == ARCHIVE_OK) result = GetArchiveItem(reader, index, item);
     if (result != ARCHIVE_OK) return result;
 
     char relative[ARCHIVE_PATH_SIZE];
     if (!ResolveBelowFolder(reader->extractFolder, targetName, relative, sizeof relative))
         return ARCHIVE_ERR_CREATE;
 
-    if (item.attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    if (item->attributes & FILE_ATTRIBUTE_DIRECTORY) {
         EnsureFolderPath(reader->extractFolder, relative);
         return ARCHIVE_OK;
     }
@@ -126,10 +131,50 @@ int32_t ExtractArchiveItem(ArchiveReader* reader, int32_t index, const char* tar
     memcpy(folderPart, relative, split);
     folderPart[split] = '\0';
 
-    char folderPath[ARCHIVE_PATH_SIZE], outputPath[ARCHIVE_PATH_SIZE];
     if (!Join(folderPath, reader->extractFolder, folderPart) ||
         !Join(outputPath, reader->extractFolder, relative))
         return ARCHIVE_ERR_CREATE;
     EnsureFolderPath(reader->extractFolder, folderPart);
-    return WriteItemFile(reader, item, folderPath, outputPath);
+    return ARCHIVE_OK;
+}
+
+}  // namespace
+
+int32_t ExtractArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName) {
+    ArchiveItem item;
+    char folderPath[ARCHIVE_PATH_SIZE], outputPath[ARCHIVE_PATH_SIZE];
+    int32_t result = PlaceItem(reader, index, targetName, &item, folderPath, outputPath);
+    if (result != ARCHIVE_OK || outputPath[0] == '\0') return result;
+    // The data goes to a new file beside the target, which replaces the target only once it
+    // is complete and on disk: on every failure, and after a power cut, the target is the
+    // old file or the new one.
+    const FolderRule rule(reader->extractFolder);
+    if (!IsPlainFolderBelow(rule, folderPath)) return ARCHIVE_ERR_CREATE;
+    SweepOnce(reader, rule, folderPath);
+    char tempPath[ARCHIVE_PATH_SIZE];
+    result = WriteItemTemp(reader, item, rule, folderPath, outputPath, tempPath);
+    if (result == ARCHIVE_OK && !MoveFileExA(tempPath, outputPath, MOVEFILE_REPLACE_EXISTING)) {
+        rule.Delete(tempPath);
+        result = ARCHIVE_ERR_CREATE;
+    }
+    return result;
+}
+
+int32_t StageArchiveItem(ArchiveReader* reader, int32_t index, const char* targetName,
+                         StagedItem* staged, bool flush) {
+    staged->tempPath[0] = staged->finalPath[0] = '\0';
+    staged->file = INVALID_HANDLE_VALUE;
+    ArchiveItem item;
+    char folderPath[ARCHIVE_PATH_SIZE], outputPath[ARCHIVE_PATH_SIZE];
+    int32_t result = PlaceItem(reader, index, targetName, &item, folderPath, outputPath);
+    if (result != ARCHIVE_OK || outputPath[0] == '\0') return result;
+    const FolderRule rule(reader->extractFolder);
+    result = WriteItemTemp(reader, item, rule, folderPath, outputPath, staged->tempPath,
+                           flush ? nullptr : &staged->file);
+    if (result != ARCHIVE_OK) {
+        staged->tempPath[0] = '\0';
+        return result;
+    }
+    memcpy(staged->finalPath, outputPath, sizeof staged->finalPath);
+    return ARCHIVE_OK;
 }

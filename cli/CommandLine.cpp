@@ -12,6 +12,8 @@
 #include "Console.h"
 #include "ExitCodes.h"
 #include "JsonReply.h"
+#include "Output.h"
+#include "Payload.h"
 #include "Version.h"
 #include "WideUtf8.h"
 
@@ -48,6 +50,7 @@ struct Request {
     bool steamAppGiven = false;
     bool all = false;  // status --all
     bool json = false;
+    bool wait = false;
 };
 
 // Whether the console program (Sonvira.com) started this one to run a command: then a
@@ -141,6 +144,10 @@ void DescribeCommands(CLI::App& app, Request& request) {
         CLI::App* sub = app.add_subcommand(command.name, command.help);
         DescribeLineOptions(*sub);
         sub->add_flag("--json", "Print one JSON object instead of lines (also on failure)");
+        if (std::string(command.name) != "status")
+            sub->add_flag("--wait", request.wait,
+                          "When another repair or restore is running on the folder, wait for "
+                          "it to end instead of failing");
         sub->callback([&request, name = command.name] { request.command = name; });
         if (!kWindows && std::string(command.name) == "status")
             sub->add_flag("--all", request.all,
@@ -231,8 +238,10 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
                      : "Sonvira keeps the RealMedia decoder folder of a Windows media player.",
                  ProgramName());
     const std::string version = ProgramVersion(module);
-    app.set_version_flag("-V,--version", "Sonvira " + (version.empty() ? "(unknown)" : version),
-                         "Print the version and exit");
+    std::string versionText = "Sonvira " + (version.empty() ? "(unknown)" : version);
+    if (ReadPayloadManifest(module).placeholder)
+        versionText += " (placeholder build)\n" + std::string(kPlaceholderBuildNote);
+    app.set_version_flag("-V,--version", versionText, "Print the version and exit");
     DescribeCommands(app, request);
 
     std::vector<std::string> args = Arguments();
@@ -317,7 +326,7 @@ bool HandleCommandLine(HMODULE module, int* exitCode) {
         return false;
     }
 #endif
-    *exitCode = EndOutput(RunCommand(module, request.command, request.json));
+    *exitCode = EndOutput(RunCommand(module, request.command, request.json, request.wait));
     return false;
 }
 

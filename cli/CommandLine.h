@@ -1,6 +1,7 @@
 // The program's command line:
 //   sonvira [--prefix DIR]                       the window
 //   sonvira status|repair|restore [--prefix DIR | --steam-app ID] [--json]
+//   sonvira repair|restore ... [--wait]   wait for another run on the folder to end
 //   sonvira list [--json] | status --all [--json]   every prefix found (Linux)
 //   sonvira --help | --version
 // --prefix and --json may stand anywhere on the line. The commands need no display and

@@ -81,6 +81,10 @@ const char* ItemProblem(ItemResult result) {
             return "its entry in the archive is damaged";
         case ITEM_NOT_DELETED:
             return "it could not be removed";
+        case ITEM_KEPT:
+            return "it is not one of this build's placeholders (a real decoder?), so it stays";
+        case ITEM_UNDONE:
+            return "not written: the repair failed, so the file stays as it was";
         case ITEM_NOT_WRITTEN:
         default:
             return "it could not be written";
@@ -122,12 +126,28 @@ std::string RunMessage(const RunReport& report, const RunOutcome& outcome) {
         case VERDICT_LEFT_BEHIND:
             return "restore incomplete: " + std::to_string(outcome.leftCount) +
                    " items could not be removed from " + folder;
+        case VERDICT_LOCKED:
+            return failed +
+                   "another repair or restore is running on this decoder folder; try again "
+                   "once it has ended, or wait for it with --wait";
+        case VERDICT_LOCK_UNAVAILABLE:
+            return failed + "cannot take the lock " + AnsiToUtf8(report.lockPath) +
+                   " that keeps other runs out of the decoder folder";
+        case VERDICT_KEPT:
+            return "repair incomplete: this build carries placeholder decoders, and kept " +
+                   std::to_string(outcome.keptCount) +
+                   (outcome.keptCount == 1 ? " file" : " files") +
+                   " that are not its placeholders (real decoders, likely) in " + folder;
+        case VERDICT_ABANDONED:
+            return failed + "it was given up";
     }
     return failed;
 }
 
 ItemView ViewOf(const ItemOutcome& item) {
-    return ItemView{ItemName(item.name), item.result == ITEM_DONE, ItemProblem(item.result)};
+    ItemView view{ItemName(item.name), item.result == ITEM_DONE, ItemProblem(item.result)};
+    view.kept = item.result == ITEM_KEPT || item.result == ITEM_UNDONE;
+    return view;
 }
 
 int Status(const std::string& folder, OutputForm form) {
@@ -142,20 +162,28 @@ int Status(const std::string& folder, OutputForm form) {
     return code;
 }
 
-int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form) {
+int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form, bool wait) {
     std::string prefix;
     if (!DriveUsable(folder, form, &prefix)) return EXIT_FAILED;
-    std::unique_ptr<RunDisplay> display = repair ? MakeRunDisplay(form, "written", "failed")
-                                                 : MakeRunDisplay(form, "removed", "left");
-    const CHelper engine(module);
+    std::unique_ptr<RunDisplay> display = repair ? MakeRunDisplay(form, "written", "failed", true)
+                                                 : MakeRunDisplay(form, "removed", "left", false);
+    CHelper engine(module);
+    engine.waitForOtherRun = wait;
     auto onItem = [&display](const ItemOutcome& item) {
         display->Item(item.current, item.total, ViewOf(item));
     };
     const RunReport report = repair ? engine.RepairWithOutcomes(folder, onItem)
                                     : engine.RestoreWithOutcomes(folder, onItem);
     const RunOutcome outcome = JudgeRun(report, DetectInstallation(folder));
-    if (repair && outcome.Succeeded())
-        WriteTimeSetting("LastUpdate", CurrentTime());
+    // The date is part of what a repair leaves, but not of whether it worked: one that
+    // can't be recorded is said, and the repair still counts.
+    std::string dateProblem;
+    if (repair && outcome.Succeeded() &&
+        !WriteTimeSetting("LastUpdate", CurrentTime()))
+        dateProblem =
+            "the decoders were repaired, but the date of the repair could not be "
+            "recorded in " +
+            AnsiToUtf8(GetSettingsFilePath());
 
     RunView view;
     view.prefix = report.prefixHostPath;
@@ -164,6 +192,7 @@ int Run(HMODULE module, bool repair, const std::string& folder, OutputForm form)
     view.message = RunMessage(report, outcome);
     for (const ItemOutcome& item : report.items) view.items.push_back(ViewOf(item));
     display->Finish(view);
+    if (!dateProblem.empty()) SayError(dateProblem);
     return view.ok ? EXIT_DONE : EXIT_FAILED;
 }
 
@@ -179,13 +208,14 @@ int CollectStatus(const std::string& folder, StatusView* view, std::string* prob
     for (const DecoderCheck& check : report.decoders)
         view->files.push_back(FileView{ItemName(check.file), StateWord(check.state)});
     view->lastRepair = ReadLastRepairTime();
+    view->placeholderPayload = OwnPayloadManifest().placeholder;
     if (!view->found) return EXIT_NOT_FOUND;
     return view->complete ? EXIT_DONE : EXIT_INCOMPLETE;
 }
 
-int RunCommand(HMODULE module, const std::string& command, bool json) {
+int RunCommand(HMODULE module, const std::string& command, bool json, bool wait) {
     const std::string folder = ChooseCodecFolder();
     const OutputForm form = ChooseOutputForm(json);
     if (command == "status") return Status(folder, form);
-    return Run(module, command == "repair", folder, form);
+    return Run(module, command == "repair", folder, form, wait);
 }

@@ -24,9 +24,15 @@ std::string Padded(std::string word, size_t width) {
     return word;
 }
 
+const char* const kKeptWord = "kept";
+
+const char* ResultWord(const ItemView& item, const char* doneWord, const char* failedWord) {
+    return item.done ? doneWord : item.kept ? kKeptWord : failedWord;
+}
+
 std::string ItemLine(const ItemView& item, const char* doneWord, const char* failedWord) {
     constexpr size_t kWordWidth = 12;
-    std::string line = Padded(item.done ? doneWord : failedWord, kWordWidth) + item.name;
+    std::string line = Padded(ResultWord(item, doneWord, failedWord), kWordWidth) + item.name;
     if (!item.done && !item.problem.empty()) line += ": " + item.problem;
     return line + "\n";
 }
@@ -34,27 +40,40 @@ std::string ItemLine(const ItemView& item, const char* doneWord, const char* fai
 // Every item as a line; the run's end as a line on standard output, or, when it failed, on
 // standard error. The lines go out in batches rather than a write each, which in a restore
 // of many small files would cost as much as the deletions; a batch leaves at a size or
-// after a moment, so that a reader of the pipe still follows the run as it goes.
+// after a moment, so that a reader of the pipe still follows the run as it goes. With
+// itemsAtEnd (a repair, whose entries are written only when all of them are) the items wait
+// for the end, and a failure's cause comes first.
 class LineDisplay : public RunDisplay {
 public:
-    LineDisplay(const char* doneWord, const char* failedWord)
-        : doneWord_(doneWord), failedWord_(failedWord) {}
+    LineDisplay(const char* doneWord, const char* failedWord, bool itemsAtEnd)
+        : doneWord_(doneWord), failedWord_(failedWord), itemsAtEnd_(itemsAtEnd) {}
     void Item(int, int, const ItemView& item) override {
+        if (itemsAtEnd_) return;
         pending_ += ItemLine(item, doneWord_, failedWord_);
         const auto now = std::chrono::steady_clock::now();
         if (pending_.size() >= kBatchBytes || now - sent_ >= kBatchTime) Send(now);
     }
-    void Finish(const RunView& outcome) override {
+    void Finish(const RunView& outcome) override { Finish(outcome, false); }
+
+protected:
+    // onlyUndone: only the items that weren't done (what a bar leaves behind it).
+    void Finish(const RunView& outcome, bool onlyUndone) {
+        if (itemsAtEnd_) {
+            if (!outcome.ok) SayError(outcome.message);
+            for (const ItemView& item : outcome.items) {
+                if (!onlyUndone || !item.done) pending_ += ItemLine(item, doneWord_, failedWord_);
+            }
+        }
         Send(std::chrono::steady_clock::now());
         if (outcome.ok)
             WriteOut(outcome.message + "\n");
-        else
+        else if (!itemsAtEnd_)
             SayError(outcome.message);
     }
 
-protected:
     const char* doneWord_;
     const char* failedWord_;
+    const bool itemsAtEnd_;
 
 private:
     static constexpr size_t kBatchBytes = 32 * 1024;
@@ -69,12 +88,12 @@ private:
 };
 
 // One line redrawn in place: a bar, the count and the item's name. Items that failed stay
-// as lines above it.
+// as lines above it (with itemsAtEnd, below the cause once the run has ended).
 class BarDisplay : public LineDisplay {
 public:
     using LineDisplay::LineDisplay;
     void Item(int current, int total, const ItemView& item) override {
-        if (!item.done) {
+        if (!item.done && !itemsAtEnd_) {
             Clear();
             WriteOut(ItemLine(item, doneWord_, failedWord_));
         }
@@ -89,7 +108,7 @@ public:
     }
     void Finish(const RunView& outcome) override {
         Clear();
-        LineDisplay::Finish(outcome);
+        LineDisplay::Finish(outcome, true);
     }
 
 private:
@@ -110,7 +129,8 @@ public:
     void Finish(const RunView& outcome) override {
         Json items = Json::array();
         for (const ItemView& item : outcome.items) {
-            Json entry = {{"name", item.name}, {"result", item.done ? doneWord_ : failedWord_}};
+            Json entry = {{"name", item.name},
+                          {"result", ResultWord(item, doneWord_, failedWord_)}};
             if (!item.done) entry["error"] = TextOrNull(item.problem);
             items.push_back(std::move(entry));
         }
@@ -149,7 +169,8 @@ Json StatusFields(const StatusView& status) {
             {"found", status.found},
             {"complete", status.complete},
             {"files", std::move(files)},
-            {"last_repair", TextOrNull(lastRepair)}};
+            {"last_repair", TextOrNull(lastRepair)},
+            {"payload", status.placeholderPayload ? "placeholder" : "decoders"}};
 }
 
 void ShowStatus(const StatusView& status, OutputForm form) {
@@ -165,6 +186,7 @@ void ShowStatus(const StatusView& status, OutputForm form) {
     if (!status.prefix.empty()) text += " in the Wine prefix " + status.prefix;
     text +=
         "\nlast repair: " + (lastRepair.empty() ? std::string("none recorded") : lastRepair) + "\n";
+    if (status.placeholderPayload) text += std::string(kPlaceholderBuildNote) + "\n";
     WriteOut(text);
 }
 
@@ -174,14 +196,14 @@ void ShowFailure(const std::string& message, OutputForm form, const std::string&
 }
 
 std::unique_ptr<RunDisplay> MakeRunDisplay(OutputForm form, const char* doneWord,
-                                           const char* failedWord) {
+                                           const char* failedWord, bool itemsAtEnd) {
     switch (form) {
         case OutputForm::kJson:
             return std::make_unique<JsonDisplay>(doneWord, failedWord);
         case OutputForm::kBar:
-            return std::make_unique<BarDisplay>(doneWord, failedWord);
+            return std::make_unique<BarDisplay>(doneWord, failedWord, itemsAtEnd);
         case OutputForm::kLines:
         default:
-            return std::make_unique<LineDisplay>(doneWord, failedWord);
+            return std::make_unique<LineDisplay>(doneWord, failedWord, itemsAtEnd);
     }
 }

@@ -9,6 +9,11 @@
 
 enum class OutputForm { kLines, kBar, kJson };
 
+// What a build of placeholder decoders says of itself, in status and --version.
+inline constexpr char kPlaceholderBuildNote[] =
+    "this build carries placeholder decoder files, not real decoders: a repair installs "
+    "placeholders, and keeps any other file it finds";
+
 // kJson when asked for, else kBar on a terminal and kLines elsewhere.
 OutputForm ChooseOutputForm(bool json);
 
@@ -31,6 +36,7 @@ public:
 };
 
 // doneWord and failedWord name an item's result in the lines and the JSON ("written",
-// "failed").
+// "failed"; "kept" names an item left as it was). With itemsAtEnd the item lines wait for
+// the run's end, after the cause of a failure: a repair's items are final only then.
 std::unique_ptr<RunDisplay> MakeRunDisplay(OutputForm form, const char* doneWord,
-                                           const char* failedWord);
+                                           const char* failedWord, bool itemsAtEnd);

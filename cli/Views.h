@@ -18,6 +18,7 @@ struct StatusView {
     bool complete = false;
     std::vector<FileView> files;  // all twelve, in check order
     int64_t lastRepair = 0;       // seconds since 1970 UTC; 0: none recorded
+    bool placeholderPayload = false;  // the build carries placeholders, not decoders
 };
 
 // One item of a repair or a restore.
@@ -25,6 +26,8 @@ struct ItemView {
     std::string name;     // as ItemName spells it
     bool done = false;    // written, or removed
     std::string problem;  // why not, when not done
+    bool kept = false;    // not done, but on purpose or for another's sake: the file stays
+                          // as it was ("kept")
 };
 
 struct RunView {

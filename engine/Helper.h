@@ -26,10 +26,14 @@ public:
 
     // The same runs, each item reported with its result. Both touch nothing and make no
     // call when drive C: is missing or its Wine prefix belongs to another user (for a folder
-    // on drive C:), and the report says why.
+    // on drive C:), or while another run works on the folder (RunLock.h), and the report
+    // says why. A repair is one transaction (RepairTransaction.h): it ends at its first entry
+    // that fails, and then leaves the folder as it was.
     RunReport RepairWithOutcomes(std::string folder, ItemCallback onItem) const;
     RunReport RestoreWithOutcomes(std::string folder, ItemCallback onItem) const;
 
     // The module whose resources hold the payload archive.
     HMODULE resourceModule;
+    // While another run holds the folder: wait for it to end rather than fail at once.
+    bool waitForOtherRun = false;
 };

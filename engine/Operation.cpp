@@ -8,7 +8,16 @@ namespace {
 
 void RunOnce(CHelper engine, EngineOperation operation, std::string folder, ItemCallback onItem,
              RunEndCallback onEnd) {
-    RunReport report = (engine.*operation)(std::move(folder), std::move(onItem));
+    RunReport report;
+    try {
+        report = (engine.*operation)(folder, std::move(onItem));
+    } catch (const RunAbandoned&) {
+        // A restore given up between two items; a repair catches it itself and puts its
+        // folder back first.
+        report.kind = operation == &CHelper::RepairWithOutcomes ? RUN_REPAIR : RUN_RESTORE;
+        report.folder = folder;
+        report.stop = RUN_ABANDONED;
+    }
     if (onEnd) onEnd(std::move(report));
 }
 

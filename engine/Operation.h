@@ -9,7 +9,8 @@
 
 typedef RunReport (CHelper::*EngineOperation)(std::string folder, ItemCallback onItem) const;
 // Called on the worker once the operation has returned, with its report: the run's last word
-// (may be empty).
+// (may be empty). Also when an item callback gave the run up (RunAbandoned): the report
+// then says RUN_ABANDONED.
 typedef boost::function<void(RunReport report)> RunEndCallback;
 
 // Runs (engine.*operation)(folder, onItem) once on a new, detached thread, then onEnd with

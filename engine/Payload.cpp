@@ -2,7 +2,10 @@
 
 #include <minizip/unzip.h>
 
+#include <cstring>
+
 #include "MemorySource.h"
+#include "PayloadEntries.h"
 
 namespace {
 
@@ -56,6 +59,11 @@ PayloadManifest ReadPayloadManifest(const void* data, uint32_t size) {
     }
     // A directory that breaks off part-way is no archive to judge files by.
     manifest.readable = step == UNZ_END_OF_LIST_OF_FILE;
+    char comment[sizeof kPlaceholderPayloadComment + 1] = {};
+    const int length = unzGetGlobalComment(archive, comment, sizeof comment);
+    manifest.placeholder = manifest.readable &&
+                           length == int(sizeof kPlaceholderPayloadComment - 1) &&
+                           std::memcmp(comment, kPlaceholderPayloadComment, length) == 0;
     if (!manifest.readable) manifest.records.clear();
     unzClose(archive);
     return manifest;
@@ -69,4 +77,16 @@ PayloadManifest ReadPayloadManifest(HMODULE module) {
 const PayloadManifest& OwnPayloadManifest() {
     static const PayloadManifest manifest = ReadPayloadManifest(GetModuleHandleW(nullptr));
     return manifest;
+}
+
+bool IsReplaceableByPlaceholder(const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    const size_t bannerLength = sizeof kPlaceholderFileBanner - 1;
+    char start[sizeof kPlaceholderFileBanner] = {};
+    DWORD count = 0;
+    const BOOL read = ReadFile(file, start, static_cast<DWORD>(bannerLength), &count, nullptr);
+    CloseHandle(file);
+    return read && std::memcmp(start, kPlaceholderFileBanner, count) == 0;
 }

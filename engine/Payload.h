@@ -27,6 +27,9 @@ struct PayloadRecord {
 // read it again.
 struct PayloadManifest {
     bool readable = false;  // false: no payload, or one that isn't a readable ZIP archive
+    // The archive says that it carries the build's placeholder decoders, not real ones: its
+    // comment is the placeholder marker (payload/CMakeLists.txt).
+    bool placeholder = false;
     std::vector<PayloadRecord> records;
 
     // The record stored under exactly this name, or null.
@@ -34,6 +37,11 @@ struct PayloadManifest {
 };
 
 PayloadManifest ReadPayloadManifest(const void* data, uint32_t size);
+
+// Whether the file at path may be replaced by a placeholder build: it is empty, or what it
+// holds starts as a placeholder does (a placeholder, cut short or whole). A file that can't
+// be read is not. A real decoder is never one.
+bool IsReplaceableByPlaceholder(const std::string& path);
 PayloadManifest ReadPayloadManifest(HMODULE module);
 // The manifest of the running executable's own payload, read on first use and kept for the
 // life of the process. Safe from any thread.

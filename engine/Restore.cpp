@@ -5,6 +5,10 @@
 #include "FolderTree.h"
 #include "Helper.h"
 #include "PrefixCheck.h"
+#include "RealFolder.h"
+#include "RepairTransaction.h"
+#include "RunLock.h"
+#include "DecoderFiles.h"
 #include "shlwapi.h"
 
 RunReport CHelper::Restore(std::string folder, ProgressCallback progress) const {
@@ -21,6 +25,10 @@ RunReport CHelper::RestoreWithOutcomes(std::string folder, ItemCallback onItem) 
         report.stop = RUN_NO_FOLDER;
         return report;
     }
+    RunLock lock;
+    if (!TakeRunLock(lock, waitForOtherRun, &report)) return report;
+    // A repair cut short is put back first, so that what this run lists is one state.
+    RecoverInterruptedRepair(folder, PayloadEntryNames());
 
     const std::vector<FolderEntry> list = ListFolderTree(folder);
     const int total = static_cast<int>(list.size());

@@ -20,11 +20,27 @@ RunOutcome JudgeRun(const RunReport& report, const DetectionResult& afterwards) 
         case RUN_NO_FOLDER:
             outcome.verdict = VERDICT_NO_FOLDER;
             return outcome;
+        case RUN_LOCKED:
+            outcome.verdict = VERDICT_LOCKED;
+            return outcome;
+        case RUN_LOCK_UNAVAILABLE:
+            outcome.verdict = VERDICT_LOCK_UNAVAILABLE;
+            return outcome;
+        case RUN_ABANDONED:
+            outcome.verdict = VERDICT_ABANDONED;
+            return outcome;
     }
 
+    // The first item that failed says why; entries undone for it and files kept on purpose
+    // are not the cause.
     int failed = 0;
     for (size_t i = 0; i < report.items.size(); ++i) {
-        if (report.items[i].result == ITEM_DONE) continue;
+        const ItemResult result = report.items[i].result;
+        if (result == ITEM_DONE || result == ITEM_UNDONE) continue;
+        if (result == ITEM_KEPT) {
+            ++outcome.keptCount;
+            continue;
+        }
         if (outcome.failedItem < 0) outcome.failedItem = static_cast<int>(i);
         ++failed;
     }
@@ -41,6 +57,8 @@ RunOutcome JudgeRun(const RunReport& report, const DetectionResult& afterwards) 
         outcome.verdict = report.items[outcome.failedItem].result == ITEM_DISK_FULL
                               ? VERDICT_DISK_FULL
                               : VERDICT_ITEM_FAILED;
+    } else if (outcome.keptCount > 0) {
+        outcome.verdict = VERDICT_KEPT;
     } else if (!afterwards.complete) {
         outcome.verdict = VERDICT_NOT_COMPLETE;
     }

@@ -18,6 +18,10 @@ enum ItemResult {
     ITEM_DISK_FULL,    // repair: the entry couldn't be written for want of space
     ITEM_BAD_ENTRY,    // repair: the archive's entry couldn't be read or decoded
     ITEM_NOT_DELETED,  // restore: the item is still there
+    ITEM_KEPT,         // repair by a build of placeholder decoders: the file there isn't
+                       // one of its placeholders (a real decoder, say), so it stays
+    ITEM_UNDONE,       // repair: the entry was staged, but the run didn't commit (another
+                       // entry failed): what was there stays as it was
 };
 
 // One handled item: the progress call's three values and the item's result.
@@ -42,7 +46,16 @@ enum RunStop {
     RUN_FOLDER_UNUSABLE,  // the folder's name can't be used (empty or too long)
     RUN_NO_FOLDER,        // restore: the folder isn't there as a folder (missing, a file or
                           // a link); nothing was touched
+    RUN_LOCKED,           // another repair or restore holds the folder; nothing was touched
+    RUN_LOCK_UNAVAILABLE, // the lock file (RunReport::lockPath) can't be opened or made;
+                          // nothing was touched
+    RUN_ABANDONED,        // the caller gave up part-way (the window closed): a repair left
+                          // the folder as it was; no more items came
 };
+
+// Thrown by an item callback to end the run at once (the window is going away). A repair
+// that hasn't committed then removes what it staged; the run reports RUN_ABANDONED.
+struct RunAbandoned {};
 
 enum RunKind { RUN_REPAIR = 0, RUN_RESTORE = 1 };
 
@@ -57,6 +70,9 @@ struct RunReport {
                                      // (folders whose names start with "." aside)
     bool folderUsable = true;        // repair: the folder stood as a real folder (not a
                                      // file or a link) when the run ended
+    bool committed = false;          // repair: the staged files replaced the old ones
+    bool placeholderPayload = false; // repair: the payload is the build's placeholders
+    std::string lockPath;            // the run lock's file, for RUN_LOCK_UNAVAILABLE
 };
 
 // The verdict on a run, with the one reason that says it when it failed.
@@ -74,18 +90,24 @@ enum RunVerdict {
     VERDICT_NOT_COMPLETE,     // repair: every entry was written, yet detection doesn't
                               // find the folder complete
     VERDICT_LEFT_BEHIND,      // restore: leftCount items stayed below the folder
+    VERDICT_LOCKED,           // see RUN_LOCKED
+    VERDICT_LOCK_UNAVAILABLE, // see RUN_LOCK_UNAVAILABLE
+    VERDICT_KEPT,             // repair: the rest was written, but keptCount files that aren't
+                              // this build's placeholders were kept (see ITEM_KEPT)
+    VERDICT_ABANDONED,        // see RUN_ABANDONED
 };
 
 struct RunOutcome {
     RunVerdict verdict = VERDICT_SUCCEEDED;
     int failedItem = -1;  // index in RunReport::items of the first failed item, or -1
     int leftCount = 0;    // restore: how many items stayed
+    int keptCount = 0;    // repair: how many files were kept (VERDICT_KEPT)
 
     bool Succeeded() const { return verdict == VERDICT_SUCCEEDED; }
 };
 
-// A repair succeeded when every entry was written and detection afterwards finds the
-// folder complete; a restore when nothing is left below the folder but what it keeps by
+// A repair succeeded when every entry was written (committed) and detection afterwards finds
+// the folder complete; a restore when nothing is left below the folder but what it keeps by
 // design. `afterwards` is detection on the run's folder once the run has ended (unused for
 // a restore).
 RunOutcome JudgeRun(const RunReport& report, const DetectionResult& afterwards);

@@ -35,6 +35,21 @@ HANDLE CreateTempBeside(uint32_t& counter, const char* folderPath, DWORD attribu
     return INVALID_HANDLE_VALUE;
 }
 
+bool MoveToTempBeside(uint32_t& counter, const char* path, const char* folderPath,
+                      bool writeThrough, char* tempPath) {
+    const DWORD flags = writeThrough ? MOVEFILE_WRITE_THROUGH : 0;
+    for (int attempt = 0; attempt < kTempAttempts; ++attempt) {
+        char name[32];
+        snprintf(name, sizeof name, "%s%08x%s", kPrefix, static_cast<unsigned>(counter++), kSuffix);
+        if (!JoinName(tempPath, folderPath, name)) return false;
+        // Never over an existing file: the move fails instead, and the next name is tried.
+        if (MoveFileExA(path, tempPath, flags)) return true;
+        if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS)
+            return false;
+    }
+    return false;
+}
+
 bool IsTempName(const char* name) {
     const size_t prefixLength = sizeof kPrefix - 1, suffixLength = sizeof kSuffix - 1;
     if (strlen(name) != prefixLength + kDigits + suffixLength) return false;

@@ -20,3 +20,9 @@ bool IsTempName(const char* name);
 // Deletes what an interrupted write left in folderPath, a folder below (or of) rule's folder:
 // regular files of the pattern only, never a folder or a link (or what one leads to).
 void RemoveLeftoverTemps(const FolderRule& rule, const char* folderPath);
+
+// Moves the file at path to a new temporary name in folderPath (its own folder, ending in a
+// separator), the name in tempPath; counter picks the names tried. With writeThrough the
+// move is on disk before it returns. False when no name is free or the move is refused.
+bool MoveToTempBeside(uint32_t& counter, const char* path, const char* folderPath,
+                      bool writeThrough, char* tempPath);

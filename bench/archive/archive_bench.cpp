@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "ArchiveReader.h"
+#include "bench_support.h"
 
 // This program's fsync stands in for the C library's, so that one side can skip it.
 bool skipFsync = false;
@@ -39,60 +40,9 @@ extern "C" int fsync(int fd) { return skipFsync ? 0 : static_cast<int>(syscall(S
 
 namespace {
 
+using namespace bench;
+
 const int kRuns = 3;
-const int kFolders = 20;
-
-long PeakKiB() {
-    struct rusage usage;
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
-}
-
-// Content that deflates to about half its size, like program files do.
-void FillContent(std::vector<unsigned char>& data, uint32_t seed) {
-    uint32_t x = seed * 2654435761u + 1;
-    for (size_t i = 0; i < data.size(); ++i) {
-        x ^= x << 13;
-        x ^= x >> 17;
-        x ^= x << 5;
-        // Alternating 512-byte runs of noise and of a repeated pattern.
-        data[i] =
-            ((i >> 9) & 1) ? static_cast<unsigned char>(x) : static_cast<unsigned char>(i % 61);
-    }
-}
-
-bool Generate(const std::string& path, int entries, long megabytes) {
-    zipFile zip = zipOpen(path.c_str(), APPEND_STATUS_CREATE);
-    if (!zip) return false;
-    int files = entries - kFolders;
-    // Deflated to about half: aim the uncompressed total at twice the archive size.
-    size_t average = static_cast<size_t>(megabytes) * 2 * 1024 * 1024 / files;
-    std::vector<unsigned char> data;
-    for (int i = 0; i < entries; ++i) {
-        bool folder = i % (entries / kFolders) == 0;
-        char name[64];
-        int dir = i / (entries / kFolders);
-        if (folder)
-            snprintf(name, sizeof name, "dir%02d/", dir);
-        else
-            snprintf(name, sizeof name, "dir%02d/file%04d.bin", dir, i);
-        zip_fileinfo info = {};
-        info.dosDate = (46u << 25) | (12u << 21) | (1u << 16);
-        info.external_fa = folder ? 0x10 : 0x20;
-        size_t size = folder ? 0 : average / 2 + (static_cast<size_t>(i) * 7919) % average;
-        data.resize(size);
-        FillContent(data, static_cast<uint32_t>(i));
-        if (zipOpenNewFileInZip(zip, name, &info, nullptr, 0, nullptr, 0, nullptr,
-                                folder ? 0 : Z_DEFLATED, 1) != ZIP_OK ||
-            (size &&
-             zipWriteInFileInZip(zip, data.data(), static_cast<unsigned>(size)) != ZIP_OK) ||
-            zipCloseFileInZip(zip) != ZIP_OK) {
-            zipClose(zip, nullptr);
-            return false;
-        }
-    }
-    return zipClose(zip, nullptr) == ZIP_OK;
-}
 
 // Child: extract everything with the reader; prints its start-up peak on stdout.
 int ExtractMode(const char* archive, const char* prefix) {
@@ -117,51 +67,6 @@ int ExtractMode(const char* archive, const char* prefix) {
     return failures ? 4 : 0;
 }
 
-struct Sample {
-    double seconds;
-    long peakKiB;
-    int status;
-    std::string output;
-};
-
-Sample Run(const std::vector<std::string>& argv) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return {0, 0, -1, ""};
-    auto start = std::chrono::steady_clock::now();
-    pid_t pid = fork();
-    if (pid == 0) {
-        dup2(pipeFds[1], 1);
-        close(pipeFds[0]);
-        std::vector<char*> args;
-        for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    close(pipeFds[1]);
-    std::string output;
-    char buffer[256];
-    for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, n);
-    close(pipeFds[0]);
-    int status = 0;
-    struct rusage usage;
-    wait4(pid, &status, 0, &usage);
-    double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    return {seconds, usage.ru_maxrss, status, output};
-}
-
-int RemoveOne(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
-
-void RemoveTree(const std::string& path) {
-    nftw(path.c_str(), RemoveOne, 16, FTW_DEPTH | FTW_PHYS);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,22 +82,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
-    const char* tmp = getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sonvira-bench-XXXXXX";
-    std::vector<char> folder(pattern.begin(), pattern.end());
-    folder.push_back('\0');
-    if (!mkdtemp(folder.data())) return 1;
-    std::string root = folder.data(), archive = root + "/bench.zip";
-    if (!Generate(archive, entries, megabytes)) {
-        fprintf(stderr, "cannot generate %s\n", archive.c_str());
-        RemoveTree(root);
-        return 1;
-    }
+    std::string root;
+    const std::string archive = GenerateInTempFolder(entries, megabytes, &root);
+    if (archive.empty()) return 1;
     struct stat st;
     stat(archive.c_str(), &st);
-    long archiveKiB = static_cast<long>(st.st_size / 1024);
-    printf("archive: %d entries, %.1f MB\n", entries, st.st_size / 1e6);
-    Run({"cat", archive});  // into the page cache for both sides
+    const long archiveKiB = static_cast<long>(st.st_size / 1024);
 
     std::string self = argv[0];
     std::vector<double> oursTimes, unsyncedTimes, unzipTimes;

@@ -15,6 +15,7 @@ _sonvira() {
         local options="--prefix --steam-app --json --help"
         [[ -n $command ]] || options+=" --version"
         [[ $command == status ]] && options+=" --all"
+        [[ $command == repair || $command == restore ]] && options+=" --wait"
         [[ $command == list ]] && options="--json --help"
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     elif [[ -z $command ]]; then

@@ -3,6 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,7 +76,9 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     const bool truncates =
         creationDisposition == CREATE_ALWAYS || creationDisposition == TRUNCATE_EXISTING;
     const bool changes = writes || creationDisposition != OPEN_EXISTING;
+    int raced = 0;
 
+locate:
     Located at;
     if (DWORD error = Locate(fileName, changes ? Walk::kChange : Walk::kRead, &at))
         return Fail(error, INVALID_HANDLE_VALUE);
@@ -105,6 +108,10 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD /*shareMode*/,
     } else {
         fd.reset(openat(at.folder.get(), at.name.c_str(),
                         mode | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        // Made by someone else since it was looked up: OPEN_ALWAYS and CREATE_ALWAYS take
+        // it as Windows does, in one step as far as the caller sees.
+        if (!fd.valid() && errno == EEXIST && creationDisposition != CREATE_NEW && ++raced < 4)
+            goto locate;
         if (!fd.valid()) return Fail(ErrorFromErrno(errno), INVALID_HANDLE_VALUE);
     }
 
@@ -300,4 +307,27 @@ DWORD GetCurrentDirectoryA(DWORD bufferLength, LPSTR buffer) {
     path.copy(buffer, path.size());
     buffer[path.size()] = '\0';
     return static_cast<DWORD>(path.size());
+}
+
+BOOL LockFileEx(HANDLE file, DWORD flags, DWORD reserved, DWORD /*bytesLow*/, DWORD /*bytesHigh*/,
+                LPOVERLAPPED overlapped) {
+    std::shared_ptr<FileObject> object = Lookup<FileObject>(file);
+    if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (reserved != 0 || !overlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    int operation = (flags & LOCKFILE_EXCLUSIVE_LOCK) ? LOCK_EX : LOCK_SH;
+    if (flags & LOCKFILE_FAIL_IMMEDIATELY) operation |= LOCK_NB;
+    for (;;) {
+        if (flock(object->fd.get(), operation) == 0) return TRUE;
+        if (errno == EINTR) continue;
+        return Fail(errno == EWOULDBLOCK ? ERROR_LOCK_VIOLATION : ErrorFromErrno(errno), FALSE);
+    }
+}
+
+BOOL UnlockFileEx(HANDLE file, DWORD reserved, DWORD /*bytesLow*/, DWORD /*bytesHigh*/,
+                  LPOVERLAPPED overlapped) {
+    std::shared_ptr<FileObject> object = Lookup<FileObject>(file);
+    if (!object) return Fail(ERROR_INVALID_HANDLE, FALSE);
+    if (reserved != 0 || !overlapped) return Fail(ERROR_INVALID_PARAMETER, FALSE);
+    if (flock(object->fd.get(), LOCK_UN) != 0) return Fail(ErrorFromErrno(errno), FALSE);
+    return TRUE;
 }

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -68,6 +69,18 @@ protected:
         return prefix_.HostPath("users/" + TempWinePrefix::LoginName() + "/AppData/Local/sonvira");
     }
     void RemoveCodecFolder() { std::filesystem::remove_all(CodecFolder()); }
+    // Every entry below folder with what it holds ("<dir>" for a folder), to show that a run
+    // left it as it was.
+    static std::map<std::string, std::string> TreeOf(const std::string& folder) {
+        std::map<std::string, std::string> tree;
+        if (!TempWinePrefix::Exists(folder)) return tree;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+            const std::string path = entry.path().string();
+            tree[path.substr(folder.size())] =
+                entry.is_directory() ? "<dir>" : TempWinePrefix::ReadFile(path);
+        }
+        return tree;
+    }
     int CodecsOnDisk() const {
         int n = 0;
         for (const std::string& file : DecoderFileNames())

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include "RunLock.h"
+#include "RunOutcomeText.h"
 #include "fixture_calls.h"
 #include "main_dlg_fixture.h"
 #include "scoped_mount.h"
@@ -72,6 +74,9 @@ TEST_F(MainDlgTest, StatusCircleSaysWhatAPressDoes) {
     const std::wstring folder =
         L"C:\\Users\\Public\\rurez\n" + toolkit::Utf8ToWide(CodecFolder().c_str());
 #endif
+    // A build of placeholders says so there too.
+    const std::wstring placeholder =
+        OwnPayloadManifest().placeholder ? L"\n" + std::wstring(kPlaceholderBuildLine) : L"";
     struct Case {
         int installed;  // -1: no folder
         bool emptyCook;
@@ -92,7 +97,7 @@ TEST_F(MainDlgTest, StatusCircleSaysWhatAPressDoes) {
         if (c.installed >= 0) InstallCodecs(c.installed);
         if (c.emptyCook) TempWinePrefix::WriteFile(CodecFolder() + "/Rpl/Codecs/cook.dll", "");
         Open();
-        EXPECT_EQ(Find(L"status-bg")->GetToolTip(), c.lines + folder) << c.installed;
+        EXPECT_EQ(Find(L"status-bg")->GetToolTip(), c.lines + folder + placeholder) << c.installed;
         Close();
     }
     // A finished repair offers a restore, and says so.
@@ -100,7 +105,7 @@ TEST_F(MainDlgTest, StatusCircleSaysWhatAPressDoes) {
     Click(L"repairbtn");
     ASSERT_TRUE(WaitForPages(5, 2));
     EXPECT_EQ(Find(L"status-bg")->GetToolTip(),
-              L"点击还原：删除解码器文件夹里的全部文件\n" + folder);
+              L"点击还原：删除解码器文件夹里的全部文件\n" + folder + placeholder);
     ASSERT_TRUE(WaitForRunsToEnd());
     Close();
 }
@@ -433,7 +438,7 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
          [](TempWinePrefix& p, auto& mount) {
              mount = std::make_unique<ScopedTmpfs>(p.HostPath("users/Public"), "size=512k");
          },
-         {2, 1},
+         {3, 1},  // the folder the run made went again with what it had staged
          L"修复失败：磁盘空间不足",
          L""},
     };
@@ -446,6 +451,7 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
             std::printf("skipped \"%s\": %s\n", c.what, mount->Reason().c_str());
             continue;
         }
+        const int64_t recorded = ReadLastRepairTime();
         Open();
         Click(L"repairbtn");
         EXPECT_TRUE(WaitForRunsToEnd());
@@ -455,10 +461,27 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
         } else {
             EXPECT_EQ(Text(L"repair-progress").rfind(c.lineStart, 0), 0u);
         }
-        EXPECT_EQ(ReadLastRepairTime(), 0) << "a failed repair records nothing";
+        EXPECT_EQ(ReadLastRepairTime(), recorded) << "a failed repair records nothing";
         Close();
         mount.reset();
     }
+}
+
+// While another run (another window, a command line) holds the folder, a repair ends at once
+// with its line, drawn as a failure, and shows no item.
+TEST_F(MainDlgTest, ARepairWhileAnotherRunsSaysSoAtOnce) {
+    Open();
+    RunLock other;
+    ASSERT_EQ(other.Take(RunLockPath(dlg_->PreferredFolder()), false), RunLock::LOCK_TAKEN);
+    Click(L"repairbtn");
+    EXPECT_TRUE(WaitForRunsToEnd());
+    EXPECT_TRUE(WaitForPages(3, 1));
+    EXPECT_EQ(Text(L"repair-progress"), L"修复失败：另一个修复或还原正在进行");
+    auto* label = dynamic_cast<CLabelUI*>(Find(L"repair-progress"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->GetTextColor(), kTroubleTextColor);
+    EXPECT_FALSE(TempWinePrefix::Exists(CodecFolder()));
+    Close();
 }
 
 TEST_F(MainDlgTest, RestoreThatLeavesItemsSaysHowMany) {
@@ -534,10 +557,14 @@ TEST_F(MainDlgTest, APrefixOfAnotherUserIsLeftAlone) {
 
 // Closing while a run is under way: the worker stops at its next call, never reaching the
 // deleted window, and touches no more files.
-TEST_F(MainDlgTest, CloseDuringRunStopsTheWorker) {
+TEST_F(MainDlgTest, CloseDuringRunAbandonsTheRepair) {
     // A pause far longer than any close may take on a loaded machine: a close that waited
     // for it would show as a wait of tens of seconds, not as a slow machine.
     SetProgressPauseForTesting(20000);
+    InstallCodecs(3);  // an incomplete folder that must come through as it was
+    TempWinePrefix::WriteFile(CodecFolder() + "/RevavirOdavIV.dll", "old");
+    const auto before = TreeOf(CodecFolder());
+    const int64_t recorded = ReadLastRepairTime();
     Open();
     Click(L"repairbtn");
     ASSERT_TRUE(WaitFor([&] { return Text(L"repair-progress") != L"准备就绪，修复即将开始"; }));
@@ -545,15 +572,10 @@ TEST_F(MainDlgTest, CloseDuringRunStopsTheWorker) {
     Close();
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10))
         << "the pause doesn't hold the close up";
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    const int written = CodecsOnDisk();
-    std::this_thread::sleep_for(std::chrono::milliseconds(400));
-    EXPECT_EQ(CodecsOnDisk(), written);
-    EXPECT_LT(written, 12);
-    EXPECT_EQ(ReadLastRepairTime(), 0);
-    // The parked worker keeps its run open for good.
-    ++parkedRuns_;
+    // The worker gave the run up before its commit and put back what it had staged.
     EXPECT_EQ(RunsUnderWayForTesting(), parkedRuns_);
+    EXPECT_EQ(TreeOf(CodecFolder()), before);
+    EXPECT_EQ(ReadLastRepairTime(), recorded);
     SetProgressPauseForTesting(0);
 }
 

@@ -71,15 +71,16 @@ TEST(RepairTest, RepairOverAnInstallationReplacesItsFiles) {
     TempWinePrefix prefix;
     RunRepair(Executable(), "C:\\Users\\Public\\rurez");
     std::string cook = prefix.HostPath("users/Public/rurez/Rpl/Codecs/cook.dll");
-    TempWinePrefix::WriteFile(cook, "damaged");
+    // A placeholder cut short: a build of placeholders replaces it as any build does.
+    TempWinePrefix::WriteFile(cook, "Sonvira placeholder for Rpl/Codecs/cook.dll. Th");
     EXPECT_EQ(ExpectedCalls(), RunRepair(Executable(), "C:\\Users\\Public\\rurez"));
     EXPECT_EQ(ReadWhole(SONVIRA_PAYLOAD_FILES "/Rpl/Codecs/cook.dll"), ReadWhole(cook));
 }
 
-TEST(RepairTest, UnwritableFolderStillMakesEveryCall) {
+TEST(RepairTest, FolderThatCannotBeMadeEndsBeforeAnyCall) {
     TempWinePrefix prefix;
-    // The parent is missing, so the folder can't be made: every entry fails, every call comes.
-    EXPECT_EQ(ExpectedCalls(), RunRepair(Executable(), "C:\\missing\\parent\\rurez"));
+    // The parent is missing, so the folder can't be made: the run ends at once.
+    EXPECT_TRUE(RunRepair(Executable(), "C:\\missing\\parent\\rurez").empty());
     EXPECT_FALSE(TempWinePrefix::Exists(prefix.HostPath("missing")));
 }
 

@@ -13,7 +13,9 @@ import argparse
 import getpass
 import json
 import os
+import random
 import shutil
+import signal
 import subprocess
 import sys
 import time
@@ -88,7 +90,8 @@ class Status(CommandTest):
         # No prefix to name on Windows: drive C: is the system's.
         self.assertEqual(report, {
             "schema": 1, "ok": True, "prefix": None, "folder": FOLDER, "found": False, "complete": False,
-            "files": {name: "missing" for name in DECODERS}, "last_repair": None})
+            "files": {name: "missing" for name in DECODERS}, "last_repair": None,
+            "payload": "placeholder" if ARGS.placeholder else "decoders"})
         self.assertEqual(list(report["files"]), DECODERS)
 
     def test_damaged_and_missing_files(self):
@@ -137,18 +140,71 @@ class Runs(CommandTest):
         self.assertEqual(os.listdir(drive_c(CODECS)), [])
         self.assertEqual(last_update(), recorded, "a restore records no repair")
 
-    def test_failed_repair_says_so_and_records_nothing(self):
+    def test_failed_repair_says_so_first_and_changes_nothing(self):
         os.makedirs(drive_c(CODECS))
         with open(os.path.join(drive_c(CODECS), "Rpl"), "w") as f:
             f.write("a file where a folder belongs")
         code, report = self.json_of("repair")
         self.assertEqual(code, EXIT_FAILED)
         self.assertFalse(report["ok"])
-        self.assertTrue([i for i in report["items"] if i["result"] == "failed"])
+        self.assertEqual([i["result"] for i in report["items"]], ["kept", "kept", "failed"])
         self.assertIsNone(last_update())
         result = self.run_exe("repair")
         self.assertEqual(result.returncode, EXIT_FAILED)
-        self.assertRegex(result.stderr, r"^Sonvira: repair failed: .*Rpl")
+        self.assertRegex(result.stderr, r"^Sonvira: repair failed: cannot write Rpl\n")
+        self.assertEqual(os.listdir(drive_c(CODECS)), ["Rpl"])
+
+    def test_a_kill_at_a_random_moment_never_leaves_a_mix(self):
+        """Sonvira.exe killed (SIGKILL to its Wine process) at random moments of a repair:
+        the decoders are the old ones or the new ones, or a commit's record is there for the
+        next run, which then repairs cleanly."""
+        codecs = drive_c(CODECS)
+        def old(name):
+            return ("Sonvira placeholder for %s, as an older build had it" % name).encode()
+
+        def install_old():
+            shutil.rmtree(codecs, ignore_errors=True)
+            os.makedirs(os.path.join(codecs, "Rpl/Codecs"))
+            for name in DECODERS:
+                with open(os.path.join(codecs, name), "wb") as f:
+                    f.write(old(name))
+
+        def state():
+            carried = olds = 0
+            for name in DECODERS:
+                try:
+                    with open(os.path.join(codecs, name), "rb") as f:
+                        data = f.read()
+                except OSError:
+                    continue
+                olds += data == old(name)
+                with open(os.path.join(ARGS.payload_files, name), "rb") as f:
+                    carried += data == f.read()
+            return "old" if olds == 12 else "new" if carried == 12 else "mix"
+
+        install_old()
+        started = time.monotonic()
+        self.assertEqual(self.run_exe("repair").returncode, EXIT_DONE)
+        whole = time.monotonic() - started
+        rng = random.Random(20)
+        seen = {"old": 0, "new": 0, "mix": 0}
+        for trial in range(20):
+            install_old()
+            run = subprocess.Popen([RUN_UNDER_WINE, ARGS.prefix, ARGS.exe, "repair"],
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            time.sleep(rng.uniform(0.3, 1.05) * whole)
+            run.send_signal(signal.SIGKILL)
+            run.wait(timeout=60)
+            cut = state()
+            seen[cut] += 1
+            recorded = os.path.exists(os.path.join(codecs, "~svcommit.tmp"))
+            self.assertTrue(cut != "mix" or recorded, "trial %d: a mix, no record" % trial)
+            self.assertEqual(self.run_exe("repair").returncode, EXIT_DONE, "trial %d" % trial)
+            self.assertEqual(state(), "new", "trial %d" % trial)
+            leftovers = [n for _, _, files in os.walk(codecs) for n in files if n.startswith("~sv")]
+            self.assertEqual(leftovers, [], "trial %d" % trial)
+        print("20 kills under Wine: %(old)d left the old decoders, %(new)d the new, "
+              "%(mix)d a commit to undo" % seen, file=sys.stderr)
 
     def test_restore_names_reach_the_output_as_utf8(self):
         self.install_payload()
@@ -275,7 +331,8 @@ class Usage(CommandTest):
         for flag in ["--version", "-V"]:
             version = self.run_com(flag)
             self.assertEqual(version.returncode, EXIT_DONE)
-            self.assertEqual(version.stdout, "Sonvira %s\n" % ARGS.version)
+            self.assertEqual(version.stdout.splitlines()[0], "Sonvira %s%s" % (
+                ARGS.version, " (placeholder build)" if ARGS.placeholder else ""))
 
 
 class ConsoleProgram(CommandTest):
@@ -299,6 +356,8 @@ if __name__ == "__main__":
     parser.add_argument("--payload-files", required=True)
     parser.add_argument("--com", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--placeholder", action="store_true",
+                        help="the build carries placeholder decoders")
     ARGS, rest = parser.parse_known_args()
     ARGS.exe = os.path.abspath(ARGS.exe)
     ARGS.com = os.path.abspath(ARGS.com)

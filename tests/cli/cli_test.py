@@ -7,6 +7,7 @@ repair records, a missing prefix, usage errors and the start without a display.
 """
 
 import argparse
+import fcntl
 import json
 import os
 import pty
@@ -131,7 +132,8 @@ class Status(CommandTest):
         self.assertEqual(code, EXIT_NOT_FOUND)
         self.assertEqual(report, {
             "schema": 1, "ok": True, "prefix": self.prefix.root, "folder": FOLDER, "found": False, "complete": False,
-            "files": {name: "missing" for name in DECODERS}, "last_repair": None})
+            "files": {name: "missing" for name in DECODERS}, "last_repair": None,
+            "payload": "placeholder" if ARGS.placeholder else "decoders"})
         self.assertEqual(list(report["files"]), DECODERS)  # in the order they are checked
 
     def test_complete(self):
@@ -217,22 +219,72 @@ class Runs(CommandTest):
         self.assertEqual(report["items"][7]["name"], "Rpl/Codecs/cook.dll")
         self.assertEqual(self.json_of("status")[0], EXIT_DONE)
 
-    def test_failed_repair_says_so_and_records_nothing(self):
-        os.makedirs(self.prefix.codecs)
+    def test_failed_repair_says_so_first_and_changes_nothing(self):
+        self.install_payload()
+        with open(os.path.join(self.prefix.codecs, "RevavirOdavIV.dll"), "wb") as f:
+            f.write(b"Sonvira placeholder for an older build")
+        shutil.rmtree(os.path.join(self.prefix.codecs, "Rpl"))
         with open(os.path.join(self.prefix.codecs, "Rpl"), "w") as f:
             f.write("a file where a folder belongs")
+        before = tree(self.prefix.codecs)
         code, report = self.json_of("repair")
         self.assertEqual(code, EXIT_FAILED)
         self.assertFalse(report["ok"])
-        failed = [i for i in report["items"] if i["result"] == "failed"]
-        self.assertTrue(failed)
-        self.assertTrue(all(i["error"] for i in failed))
+        # The run stops at the entry that failed; those before it were staged and dropped.
+        self.assertEqual([i["result"] for i in report["items"]], ["kept", "kept", "failed"])
+        self.assertTrue(report["items"][2]["error"])
         self.assertIsNone(self.prefix.last_update())
+        self.assertEqual(tree(self.prefix.codecs), before)
 
         result = self.sonvira("repair")
         self.assertEqual(result.returncode, EXIT_FAILED)
-        self.assertIn("failed", result.stdout)
-        self.assertRegex(result.stderr, r"^sonvira: repair failed: .*Rpl")
+        self.assertEqual(result.stderr, "sonvira: repair failed: cannot write Rpl\n")
+        self.assertEqual([line.split(":")[0].split() for line in result.stdout.splitlines()],
+                         [["kept", "RevavirOdavIV.dll"], ["kept", "pncrt.dll"],
+                          ["failed", "Rpl"]])
+        self.assertEqual(tree(self.prefix.codecs), before)
+
+    def test_a_repair_that_cannot_start_ends_with_its_cause_alone(self):
+        with open(self.prefix.codecs, "w") as f:
+            f.write("a file where the folder belongs")
+        result = self.sonvira("repair")
+        self.assertEqual(result.returncode, EXIT_FAILED)
+        self.assertEqual(result.stdout, "")
+        self.assertEqual(result.stderr,
+                         "sonvira: repair failed: cannot make the folder %s\n" % FOLDER)
+
+    def test_a_repair_whose_date_cannot_be_recorded_says_so(self):
+        os.makedirs(os.path.dirname(self.prefix.settings))
+        with open(self.prefix.settings, "w") as f:
+            f.write("[config]\nLastUpdate=5\n")
+        os.chmod(self.prefix.settings, 0o444)
+        result = self.sonvira("repair")
+        self.assertEqual(result.returncode, EXIT_DONE, result.stderr)
+        self.assertIn("repaired " + FOLDER, result.stdout)
+        self.assertRegex(result.stderr, r"^sonvira: the decoders were repaired, but the date "
+                                        r"of the repair could not be recorded in .*config\n$")
+        self.assertEqual(self.prefix.last_update(), 5)
+
+    @unittest.skipUnless(ARGS is None or ARGS.placeholder, "a build of real decoders")
+    def test_a_placeholder_build_keeps_a_real_decoder(self):
+        os.makedirs(os.path.join(self.prefix.codecs, "Rpl/Codecs"))
+        cook = os.path.join(self.prefix.codecs, "Rpl/Codecs/cook.dll")
+        real = b"MZ\x90\x00\x03\x00\x00\x00" + b"\x00" * 2000
+        with open(cook, "wb") as f:
+            f.write(real)
+        result = self.sonvira("repair")
+        self.assertEqual(result.returncode, EXIT_FAILED)
+        self.assertRegex(result.stderr, r"^sonvira: repair incomplete: this build carries "
+                                        r"placeholder decoders, and kept 1 file ")
+        self.assertIn("kept        Rpl/Codecs/cook.dll: it is not one of this build's "
+                      "placeholders", result.stdout)
+        with open(cook, "rb") as f:
+            self.assertEqual(f.read(), real)
+        code, report = self.json_of("status")
+        self.assertEqual(report["files"]["Rpl/Codecs/cook.dll"], "damaged")
+        self.assertEqual(list(report["files"].values()).count("ok"), 11)
+        self.assertIsNone(self.prefix.last_update())
+
 
     def test_restore_keeps_dot_folders_and_takes_strangers(self):
         self.install_payload()
@@ -277,6 +329,59 @@ class Runs(CommandTest):
         self.assertNotIn("written     ", text)  # the bar stands in for the lines
         self.assertIn("repaired " + FOLDER, text.rstrip().rsplit("\r", 1)[-1])
 
+
+class OneRunPerFolder(CommandTest):
+    def lock_file(self):
+        """The run lock of the decoder folder, as the program names it: the only lock file
+        in its settings folder once a run has taken it."""
+        self.assertEqual(self.sonvira("repair").returncode, EXIT_DONE)
+        shutil.rmtree(self.prefix.codecs)
+        folder = os.path.dirname(self.prefix.settings)
+        locks = [n for n in os.listdir(folder) if n.startswith("run-") and n.endswith(".lock")]
+        self.assertEqual(len(locks), 1, locks)
+        return os.path.join(folder, locks[0])
+
+    def test_a_second_run_says_why_and_waits_when_asked(self):
+        lock = self.lock_file()
+        os.makedirs(self.prefix.codecs)
+        with open(lock) as held:
+            fcntl.flock(held, fcntl.LOCK_EX)  # another run holds the folder
+            for command in ["repair", "restore"]:
+                result = self.sonvira(command)
+                self.assertEqual(result.returncode, EXIT_FAILED, command)
+                self.assertEqual(result.stdout, "")
+                self.assertIn("another repair or restore is running", result.stderr)
+            self.assertEqual(os.listdir(self.prefix.codecs), [])
+            code, report = self.json_of("repair")
+            self.assertEqual(code, EXIT_FAILED)
+            self.assertIn("another repair or restore is running", report["message"])
+
+            waiting = subprocess.Popen([ARGS.exe, "repair", "--wait", "--prefix",
+                                        self.prefix.root], env=self.env, cwd=self.work,
+                                       stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+            time.sleep(0.5)
+            self.assertIsNone(waiting.poll(), "it didn't wait")
+            fcntl.flock(held, fcntl.LOCK_UN)
+        out, err = waiting.communicate(timeout=60)
+        self.assertEqual(waiting.returncode, EXIT_DONE, err)
+        self.assertEqual(self.json_of("status")[0], EXIT_DONE)
+
+    def test_concurrent_runs_one_runs_the_others_say_why(self):
+        for count in [2, 3] * 5:
+            runs = [subprocess.Popen([ARGS.exe, "repair", "--prefix", self.prefix.root],
+                                     env=self.env, cwd=self.work, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, text=True) for _ in range(count)]
+            for run in runs:
+                out, err = run.communicate(timeout=60)
+                if run.returncode != EXIT_DONE:
+                    self.assertEqual(run.returncode, EXIT_FAILED)
+                    self.assertIn("another repair or restore is running", err)
+                    self.assertEqual(out, "")
+            self.assertIn(EXIT_DONE, [run.returncode for run in runs])
+            self.assertEqual(self.json_of("status")[0], EXIT_DONE)
+            leftovers = [name for _, _, files in os.walk(self.prefix.codecs) for name in files
+                         if name.startswith("~sv")]
+            self.assertEqual(leftovers, [])
 
 class Prefixes(CommandTest):
     def test_missing_prefix(self):
@@ -387,7 +492,12 @@ class Usage(CommandTest):
         for flag in ["--version", "-V"]:
             version = self.run_exe(flag)
             self.assertEqual(version.returncode, EXIT_DONE)
-            self.assertEqual(version.stdout, "Sonvira %s\n" % ARGS.version)
+            if ARGS.placeholder:
+                self.assertEqual(version.stdout.splitlines()[0],
+                                 "Sonvira %s (placeholder build)" % ARGS.version)
+                self.assertIn("placeholder decoder files, not real decoders", version.stdout)
+            else:
+                self.assertEqual(version.stdout, "Sonvira %s\n" % ARGS.version)
 
 
 class Conventions(CommandTest):
@@ -509,6 +619,8 @@ if __name__ == "__main__":
     parser.add_argument("--exe", required=True)
     parser.add_argument("--payload-files", required=True)
     parser.add_argument("--version", required=True)
+    parser.add_argument("--placeholder", action="store_true",
+                        help="the build carries placeholder decoders")
     ARGS, rest = parser.parse_known_args()
     ARGS.exe = os.path.abspath(ARGS.exe)
     ARGS.payload_files = os.path.abspath(ARGS.payload_files)

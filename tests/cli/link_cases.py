@@ -108,11 +108,12 @@ class LinkCases:
                 self.assertEqual(code, 1, report)
                 self.assertFalse(report["ok"])
                 self.assertOutsideUntouched(before)
-                # Status says what repair and restore see: the decoders aren't there.
+                # Status says what repair and restore see: the decoders aren't there, and a
+                # repair that fails writes none of them.
                 code, status = self.json_of("status")
                 self.assertEqual(code, 3, status)
                 self.assertNotEqual(status["files"]["Rpl/Codecs/cook.dll"], "ok")
-                self.assertEqual(status["files"]["pncrt.dll"], "ok")
+                self.assertEqual(status["files"]["pncrt.dll"], "missing")
 
     def test_a_linked_decoder_folder_is_no_folder_to_all_three_commands(self):
         self.plant_outside()
@@ -141,7 +142,14 @@ class LinkCases:
                     os.symlink(os.path.join(self.outside(), "config"), self.settings())
                 else:
                     os.symlink(self.outside(), settings_folder)
-                self.assertEqual(self.command("repair").returncode, 0)
+                # A linked settings folder can't hold the run's lock either: the repair then
+                # doesn't start, and says why; a linked settings file only goes unwritten.
+                result = self.command("repair")
+                if linked == "file":
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                else:
+                    self.assertEqual(result.returncode, 1)
+                    self.assertIn("cannot take the lock", result.stderr)
                 self.assertOutsideUntouched(before)
                 remove_tree(settings_folder)
 

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "MainDlg.h"
+#include "RunOutcomeText.h"
 #include "gdi_render.h"
 
 namespace {
@@ -95,7 +96,11 @@ int wmain(int argc, wchar_t** argv) {
         LPCWSTR label = progressPage == 1   ? L"repair-progress"
                         : progressPage == 3 ? L"restore-progress"
                                             : L"interval";
-        if (!text.empty()) dlg.Manager().FindControl(label)->SetText(FromUtf8(text).c_str());
+        CControlUI* control = dlg.Manager().FindControl(label);
+        if (!text.empty()) control->SetText(FromUtf8(text).c_str());
+        // A failure line is drawn as trouble, as the window draws it; the labels' own
+        // colour is white.
+        DrawAsTrouble(control, name.rfind("fail-", 0) == 0, 0xFFFFFFFF);
         if (!SaveClientArea(dlg.Manager(), out + "\\" + name + ".ppm")) {
             std::fprintf(stderr, "could not save %s\n", name.c_str());
             status = 1;

@@ -367,6 +367,7 @@ def main():
         image = s.shot()
         ok, d = matches(image, refs, "incomplete", WINDOW)
         check(ok, "third start does not show page 2 (difference %.2f)" % d)
+        before_close = tree(os.path.join(prefix, "drive_c/users/Public/rurez"))
         s.click(STATUS_BUTTON)
         deadline = time.monotonic() + 10
         while time.monotonic() < deadline:
@@ -384,8 +385,9 @@ def main():
         # A close that waited for the run would sit through its remaining 0.56 s pauses;
         # closing at once takes a fraction of a second, about 1 s under ThreadSanitizer.
         check(took < 4.0, "closing during a run took %.2f s" % took)
-        left = len(codecs_on_disk(prefix))
-        check(0 < left < 12, "a repair closed part-way left %d of 12 files" % left)
+        # The run is given up before its commit: the folder is as it was, nothing staged left.
+        check(tree(os.path.join(prefix, "drive_c/users/Public/rurez")) == before_close,
+              "a repair closed part-way changed the folder")
         check(last_update(prefix) == stamp, "a repair closed part-way changed LastUpdate")
 
         # 8. Repairs that can't do their work.

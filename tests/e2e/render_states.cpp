@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "MainDlg.h"
+#include "RunOutcomeText.h"
 #include "resource_module.h"
 #include "temp_wine_prefix.h"
 
@@ -100,7 +101,11 @@ int main(int argc, char** argv) {
         LPCWSTR label = progressPage == 1   ? L"repair-progress"
                         : progressPage == 3 ? L"restore-progress"
                                             : L"interval";
-        if (!text.empty()) dlg.Manager().FindControl(label)->SetText(FromUtf8(text).c_str());
+        CControlUI* control = dlg.Manager().FindControl(label);
+        if (!text.empty()) control->SetText(FromUtf8(text).c_str());
+        // A failure line is drawn as trouble, as the window draws it; the labels' own
+        // colour is white.
+        DrawAsTrouble(control, name.rfind("fail-", 0) == 0, 0xFFFFFFFF);
         CPaintManagerUI::ProcessPendingMessages();
         if (!SaveClientArea(window, out + "/" + name + ".png")) {
             std::fprintf(stderr, "could not save %s: %s\n", name.c_str(), SDL_GetError());

@@ -24,11 +24,16 @@ inline void InstallDecoders(const std::string& root) {
 }
 
 // Every entry below a Linux folder (links not followed) with what it holds: a file's
-// content, a link's target, or "<dir>". Used to show that a tree was left untouched.
+// content, a link's target, or "<dir>". Used to show that a tree was left untouched. The
+// program's own settings folder is left out: every run takes its lock there.
 inline void SnapshotInto(const std::string& root, const std::string& below,
                          std::map<std::string, std::string>& out) {
     for (const TempWinePrefix::Entry& entry : TempWinePrefix::List(root + below)) {
         const std::string relative = below + "/" + entry.name;
+        const std::string settings = "/AppData/Local/sonvira";
+        if (relative.size() >= settings.size() &&
+            relative.compare(relative.size() - settings.size(), settings.size(), settings) == 0)
+            continue;
         if (entry.kind == TempWinePrefix::Entry::kLink) {
             out[relative] = "-> " + entry.linkTarget;
         } else if (entry.kind == TempWinePrefix::Entry::kFolder) {

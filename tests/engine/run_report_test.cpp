@@ -65,7 +65,7 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
         const char* what;
         std::function<void(TempWinePrefix&, std::unique_ptr<ScopedTmpfs>&)> setUp;
         RunVerdict verdict;
-        int calls;
+        int calls;  // -1: up to the item that failed, where the run stops
         std::string failedItem;
     };
     const Case cases[] = {
@@ -78,13 +78,13 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
              std::filesystem::remove_all(p.DriveC());
              TempWinePrefix::MakeDirs(p.DriveC());
          },
-         VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
+         VERDICT_FOLDER_UNUSABLE, 0, ""},
 #endif
         {"rurez a plain file",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::WriteFile(p.HostPath(kDecoderHostFolder), "mine");
          },
-         VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
+         VERDICT_FOLDER_UNUSABLE, 0, ""},
         {"rurez a link",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.Root() + "/elsewhere");
@@ -92,23 +92,23 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
                  symlink((p.Root() + "/elsewhere").c_str(), p.HostPath(kDecoderHostFolder).c_str()),
                  0);
          },
-         VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
+         VERDICT_FOLDER_UNUSABLE, 0, ""},
         {"Rpl a file",
          [](TempWinePrefix& p, auto&) {
              TempWinePrefix::MakeDirs(p.HostPath(kDecoderHostFolder));
              TempWinePrefix::WriteFile(p.HostPath(std::string(kDecoderHostFolder) + "/Rpl"), "x");
          },
-         VERDICT_ITEM_FAILED, 14, "Rpl/"},
+         VERDICT_ITEM_FAILED, 3, "Rpl/"},
         {"C:\\Users\\Public read-only",
          [](TempWinePrefix& p, auto& mount) {
              mount = std::make_unique<ScopedTmpfs>(p.HostPath("users/Public"), "ro");
          },
-         VERDICT_FOLDER_UNUSABLE, 14, "RevavirOdavIV.dll"},
+         VERDICT_FOLDER_UNUSABLE, 0, ""},
         {"a disk that fills up",
          [](TempWinePrefix& p, auto& mount) {
              mount = std::make_unique<ScopedTmpfs>(p.HostPath("users/Public"), "size=512k");
          },
-         VERDICT_DISK_FULL, 14, ""},
+         VERDICT_DISK_FULL, -1, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,13 +122,16 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
         const Judged run = RepairAndJudge();
         EXPECT_EQ(run.outcome.verdict, c.verdict);
         EXPECT_FALSE(run.outcome.Succeeded());
-        EXPECT_EQ(run.calls, c.calls);
-        EXPECT_EQ(static_cast<int>(run.report.items.size()), c.calls);
+        const int calls = c.calls >= 0 ? c.calls : run.outcome.failedItem + 1;
+        EXPECT_EQ(run.calls, calls);
+        EXPECT_EQ(static_cast<int>(run.report.items.size()), calls);
         if (!c.failedItem.empty()) {
             EXPECT_EQ(ItemName(run), c.failedItem);
         }
         if (c.verdict == VERDICT_DISK_FULL) {
-            EXPECT_GT(run.outcome.failedItem, 0) << "the first files fit";
+            // Entries are staged several at a time, so any of them may be the one that
+            // finds the disk full.
+            ASSERT_GE(run.outcome.failedItem, 0);
             EXPECT_EQ(run.report.items[run.outcome.failedItem].result, ITEM_DISK_FULL);
         }
         if (c.verdict == VERDICT_NO_DRIVE_C) {

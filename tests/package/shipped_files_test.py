@@ -93,7 +93,7 @@ class Completions(unittest.TestCase):
                  ("sonvira --json st", ["status"]),
                  ("sonvira status ", []),
                  ("sonvira --", ["--prefix", "--steam-app", "--json", "--help", "--version"]),
-                 ("sonvira repair --", ["--prefix", "--steam-app", "--json", "--help"]),
+                 ("sonvira repair --", ["--prefix", "--steam-app", "--json", "--help", "--wait"]),
                  ("sonvira status --a", ["--all"]),
                  ("sonvira list --", ["--json", "--help"]),
                  ("sonvira --steam-app ", []),

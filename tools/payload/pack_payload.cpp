@@ -1,7 +1,8 @@
 // Packs the decoder files into the payload archive, in the order given on the command line:
 //
-//   sonvira_pack_payload OUTPUT.zip INPUT_FOLDER EPOCH_SECONDS ENTRY...
+//   sonvira_pack_payload [--comment TEXT] OUTPUT.zip INPUT_FOLDER EPOCH_SECONDS ENTRY...
 //
+// TEXT becomes the archive's comment (the build marks a payload of placeholders with it).
 // An ENTRY ending in "/" becomes an empty folder entry; any other names a file below
 // INPUT_FOLDER, stored deflated. Every entry carries the MS-DOS time of EPOCH_SECONDS (its
 // UTC fields, so the archive does not depend on the build machine's time zone), an
@@ -79,8 +80,17 @@ bool AddEntry(zipFile zip, const std::string& folder, const std::string& name, t
 }  // namespace
 
 int main(int argc, char** argv) {
+    const char* comment = nullptr;
+    if (argc >= 3 && strcmp(argv[1], "--comment") == 0) {
+        comment = argv[2];
+        argv[2] = argv[0];
+        argv += 2;
+        argc -= 2;
+    }
     if (argc < 5) {
-        fprintf(stderr, "usage: %s OUTPUT.zip INPUT_FOLDER EPOCH_SECONDS ENTRY...\n", argv[0]);
+        fprintf(stderr,
+                "usage: %s [--comment TEXT] OUTPUT.zip INPUT_FOLDER EPOCH_SECONDS ENTRY...\n",
+                argv[0]);
         return 2;
     }
     std::string output = argv[1], folder = argv[2];
@@ -95,7 +105,7 @@ int main(int argc, char** argv) {
     }
     bool ok = true;
     for (int i = 4; i < argc && ok; ++i) ok = AddEntry(zip, folder, argv[i], when);
-    if (zipClose(zip, nullptr) != ZIP_OK) ok = false;
+    if (zipClose(zip, comment) != ZIP_OK) ok = false;
     if (!ok || rename(partial.c_str(), output.c_str()) != 0) {
         remove(partial.c_str());
         return 1;
