@@ -173,8 +173,7 @@ HANDLE OpenEntryHandle(LPCSTR fileName, DWORD desiredAccess, DWORD creationDispo
     const LastName last = (flagsAndAttributes & FILE_FLAG_POSIX_SEMANTICS) ? LastName::kAsSpelled
                                                                            : LastName::kMatched;
     Located at;
-    if (DWORD error = Locate(fileName, walk, &at, last))
-        return Fail(error, INVALID_HANDLE_VALUE);
+    if (DWORD error = Locate(fileName, walk, &at, last)) return Fail(error, INVALID_HANDLE_VALUE);
     if (!at.exists) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
     if (at.FileWithSeparator()) return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
 

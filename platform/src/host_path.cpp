@@ -27,12 +27,8 @@ constexpr size_t kMaxPathLength = MAX_PATH - 1;
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 bool IsForbiddenInName(unsigned char c) {
-    switch (c) {
-        case '<': case '>': case ':': case '"': case '|': case '?': case '*':
-            return true;
-        default:
-            return c < 0x20;
-    }
+    return c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' ||
+           c == '*';
 }
 
 std::string CurrentFolder() {

@@ -88,8 +88,7 @@ struct Located {
 // from the folder itself (a folder moved, removed or swapped for a link on the way no
 // longer does). A walk that matched a deeper component by another spelling, or followed a
 // link, is not kept. Calls into one folder, as a restore makes them, then cost no walk.
-DWORD Locate(const WindowsPath& path, Walk walk, Located* out,
-             LastName last = LastName::kMatched);
+DWORD Locate(const WindowsPath& path, Walk walk, Located* out, LastName last = LastName::kMatched);
 DWORD Locate(const char* path, Walk walk, Located* out, LastName last = LastName::kMatched);
 
 // Maps errno of a file operation to a Win32 error code.

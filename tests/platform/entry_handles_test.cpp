@@ -128,8 +128,7 @@ TEST_F(EntryHandlesTest, AsSpelledTakesTheListedSpellingOnly) {
     HANDLE search = FindFirstFileA(Win("rurez\\~*").c_str(), &found);
     ASSERT_NE(search, INVALID_HANDLE_VALUE);
     do {
-        (std::strchr(found.cFileName, '.') ? fileAlias : folderAlias) =
-            found.cFileName;
+        (std::strchr(found.cFileName, '.') ? fileAlias : folderAlias) = found.cFileName;
     } while (FindNextFileA(search, &found));
     FindClose(search);
     ASSERT_FALSE(fileAlias.empty());
