@@ -111,6 +111,7 @@ void CMainDlg::InitWindow() {
     ShowStatus();
     ShowDaysSinceRepair();
     RememberProgressLabels();
+    NameControlsForReaders();
 }
 
 std::wstring CMainDlg::GetLayoutSource() {

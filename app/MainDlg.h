@@ -85,6 +85,8 @@ private:
     void SetLabelColor(OperatorType operatorType, bool trouble);
     // Keeps the layout's texts of the progress labels, for StartRun to put back.
     void RememberProgressLabels();
+    // What screen readers call the controls that show no words of their own (ReaderNames.cpp).
+    void NameControlsForReaders();
 
     std::string preferredFolder;
     // The window's engine; each run gets a copy of it, never this pointer.

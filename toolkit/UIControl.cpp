@@ -21,6 +21,7 @@ void CControlUI::SetText(LPCWSTR text) {
     if (next == m_text) return;
     m_text = next;
     Invalidate();
+    if (m_manager) m_manager->Accessible().OnTextChanged(this);
 }
 
 RECT CControlUI::GetPos() const { return m_pos; }
@@ -44,6 +45,7 @@ void CControlUI::SetVisible(bool visible) {
         if (wasShown != IsVisible()) {
             OnVisibilityChanged();
             m_manager->OnShownChanged();
+            m_manager->Accessible().OnVisibilityChanged(this);
         }
         m_manager->Invalidate(m_parent ? m_parent->GetPos() : m_pos);
     }

@@ -74,6 +74,7 @@ void CPaintManagerUI::SetFocus(CControlUI* control) {
     if (m_focusCue) InvalidateFocusCue();
     m_focus = next;
     if (m_focusCue) InvalidateFocusCue();
+    m_accessible->OnFocusChanged();
 }
 
 bool CPaintManagerUI::IsFocusCueShown() const { return m_focusCue; }
@@ -121,6 +122,7 @@ void CPaintManagerUI::OnKeyDown(UINT virtualKey, bool repeat, bool shift) {
 void CPaintManagerUI::OnTimer(CControlUI* control, UINT id) {
     if (!control) {
         if (id == kToolTipTimer) ShowToolTipNow();
+        if (id == toolkit::AccessibleModel::kTimer) m_accessible->OnTimer();
         return;
     }
     if (!m_root) return;
@@ -136,7 +138,10 @@ void CPaintManagerUI::OnShownChanged() {
         m_pressed->SetPushed(false);
         m_pressed = nullptr;
     }
-    if (m_focus && !m_focus->IsVisible()) m_focus = nullptr;
+    if (m_focus && !m_focus->IsVisible()) {
+        m_focus = nullptr;
+        m_accessible->OnFocusChanged();
+    }
     if (m_toolTipTarget && !m_toolTipTarget->IsVisible()) {
         HideToolTip();
         m_toolTipTarget = nullptr;

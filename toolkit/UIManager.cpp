@@ -43,7 +43,8 @@ bool ReadLayoutFile(const std::wstring& source, std::string* bytes) {
 
 }  // namespace
 
-CPaintManagerUI::CPaintManagerUI() = default;
+CPaintManagerUI::CPaintManagerUI()
+    : m_accessible(std::make_unique<toolkit::AccessibleModel>(this)) {}
 
 CPaintManagerUI::~CPaintManagerUI() {
     // Controls still holding timers give them back while the host is there.
@@ -222,6 +223,7 @@ void CPaintManagerUI::AttachControls() {
 void CPaintManagerUI::DetachTree() {
     HideToolTip();
     m_hot = m_pressed = m_focus = m_toolTipTarget = nullptr;
+    m_accessible->OnTreeReplaced();
     delete m_root;
     m_root = nullptr;
 }

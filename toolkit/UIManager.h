@@ -2,9 +2,11 @@
 // pointer and keys to the controls, sends their notifications, and paints them.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "UIAccessible.h"
 #include "UIControl.h"
 #include "UIMarkup.h"
 #include "UINotify.h"
@@ -115,6 +117,9 @@ public:
     // Controls were shown or hidden: drops pointer and focus state of hidden ones.
     void OnShownChanged();
 
+    // What screen readers are told of the controls (UIAccessible.h).
+    toolkit::AccessibleModel& Accessible() { return *m_accessible; }
+
 private:
     void AttachTree();
     // Calls OnAttach on every control, then lays the tree out.
@@ -153,4 +158,5 @@ private:
     POINT m_lastToolTipPoint{};
     POINT m_lastMouse{};
     mutable bool m_layoutDirty = false;
+    std::unique_ptr<toolkit::AccessibleModel> m_accessible;
 };

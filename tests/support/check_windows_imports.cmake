@@ -6,7 +6,7 @@
 cmake_minimum_required(VERSION 3.25)
 set(system_dlls
     kernel32 user32 gdi32 shell32 shlwapi ole32 oleaut32 advapi32 comctl32 comdlg32 msvcrt
-    gdiplus windowscodecs msimg32 uxtheme dwmapi imm32 version winmm)
+    gdiplus windowscodecs oleacc msimg32 uxtheme dwmapi imm32 version winmm)
 execute_process(COMMAND ${OBJDUMP} -p ${PROGRAM} OUTPUT_VARIABLE dump RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "${OBJDUMP} could not read ${PROGRAM}")

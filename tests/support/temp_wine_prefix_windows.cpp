@@ -2,12 +2,17 @@
 // own, so the tests' fixtures are made on the real one: allowed only inside the throw-away
 // Wine prefix of tests/support/run-under-wine (never on a real machine or ~/.wine). While an
 // object lives it holds a named mutex, so test processes running at the same time take
-// turns; when it ends, everything that appeared in the folders the tests use is removed
-// again (links as links, never followed), leaving the drive as it was found. Paths are the
-// tests' narrow ones (ANSI code page), handed to the wide calls in their "\\?\" form so that
-// fixtures past the old 260-character limit can be made and read.
+// turns. It starts as a fresh prefix would: the program's own folders (the decoder folders
+// and the settings folder) are removed first, whatever left them (a program started by a
+// test without this object, a test process that was killed); when it ends, everything that
+// appeared in the folders the tests use is removed again (links as links, never followed),
+// leaving the drive as it was found. A leftover that can't be removed stops the next test
+// at its start, naming the path, rather than showing up later as another test's wrong
+// result. Paths are the tests' narrow ones (ANSI code page), handed to the wide calls in
+// their "\\?\" form so that fixtures past the old 260-character limit can be made and read.
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -42,6 +47,10 @@ std::vector<std::string> WatchedFolders() {
             user,
             user + "/AppData",
             user + "/AppData/Local",
+            // The settings folder itself: a run of the program outside any test's prefix
+            // (app.EndsWithoutWindow) leaves it, and a repair's settings file inside it then
+            // outlived the test that made it.
+            user + "/AppData/Local/sonvira",
             "C:/Program Files",
             "C:/Program Files/Common Files",
             "C:/Program Files (x86)",
@@ -121,26 +130,46 @@ bool HostHasTools() {
            GetFileAttributesA("Z:\\bin\\rm") != INVALID_FILE_ATTRIBUTES;
 }
 
-void RemoveTree(const std::string& path) {
+// The folders the program itself makes on drive C:, which every test must find absent.
+std::vector<std::string> ProgramFolders() {
+    return {"C:/users/Public/rurez",
+            "C:/Program Files/Common Files/rurez",
+            "C:/Program Files (x86)/Common Files/rurez",
+            "C:/users/" + TempWinePrefix::LoginName() + "/AppData/Local/sonvira"};
+}
+
+// Removes path and everything below it; the first entry that can't be removed goes into
+// *failure with the system's error code.
+bool RemoveTree(const std::string& path, std::string* failure) {
     // Under Wine a host link is removed by the host's rm, which removes links as links:
     // Wine's own calls would remove what a link points to instead.
     if (HostHasTools()) {
+        if (!ListsEntry(path)) return true;
         const std::string unixPath = UnixPathOf(path);
-        if (!unixPath.empty() && RunOnHost("/bin/rm", {"-rf", "--", unixPath}))
-            WaitUntil([&] { return !ListsEntry(path); });
-        return;
+        const bool removed = !unixPath.empty() &&
+                             RunOnHost("/bin/rm", {"-rf", "--", unixPath}) &&
+                             WaitUntil([&] { return !ListsEntry(path); });
+        if (!removed && failure->empty()) *failure = path + " (still there after rm -rf)";
+        return removed;
     }
     const std::wstring native = Native(path);
     const DWORD attributes = GetFileAttributesW(native.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
+    if (attributes == INVALID_FILE_ATTRIBUTES) return true;
     SetFileAttributesW(native.c_str(), FILE_ATTRIBUTE_NORMAL);
+    bool removed = true;
     if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        DeleteFileW(native.c_str());
-        return;
+        removed = DeleteFileW(native.c_str()) != FALSE;
+    } else {
+        bool emptied = true;
+        if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
+            for (const std::string& name : Names(path))
+                emptied = RemoveTree(path + "/" + name, failure) && emptied;
+        removed = RemoveDirectoryW(native.c_str()) != FALSE;
+        if (!emptied) return false;  // the entry below that stayed is the one to name
     }
-    if (!(attributes & FILE_ATTRIBUTE_REPARSE_POINT))
-        for (const std::string& name : Names(path)) RemoveTree(path + "/" + name);
-    RemoveDirectoryW(native.c_str());
+    if (!removed && failure->empty())
+        *failure = path + " (error " + std::to_string(GetLastError()) + ")";
+    return removed;
 }
 
 }  // namespace
@@ -163,6 +192,16 @@ TempWinePrefix::TempWinePrefix() {
     if (!turn_) throw std::runtime_error("CreateMutexA failed");
     WaitForSingleObject(turn_, INFINITE);  // an abandoned turn is ours too
 
+    // Before the watched folders are listed: a folder listed as already there would never
+    // be cleaned, and what a test writes into it would reach every test after it.
+    std::string failure;
+    for (const std::string& folder : ProgramFolders()) RemoveTree(folder, &failure);
+    if (!failure.empty()) {
+        ReleaseMutex(turn_);
+        CloseHandle(turn_);
+        throw std::runtime_error("an earlier run left " + failure +
+                                 " on drive C:, and it can't be removed");
+    }
     for (const std::string& folder : WatchedFolders()) before_[folder] = Names(folder);
     MakeDirs(DriveC() + "/users/Public");
     MakeDirs(DriveC() + "/users/" + LoginName() + "/AppData/Local");
@@ -175,8 +214,11 @@ TempWinePrefix::~TempWinePrefix() {
     const std::vector<std::string> folders = WatchedFolders();
     for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
         const std::set<std::string>& old = before_[*folder];
-        for (const std::string& name : Names(*folder))
-            if (!old.count(name)) RemoveTree(*folder + "/" + name);
+        for (const std::string& name : Names(*folder)) {
+            std::string failure;
+            if (!old.count(name) && !RemoveTree(*folder + "/" + name, &failure))
+                std::fprintf(stderr, "the test leaves %s behind on drive C:\n", failure.c_str());
+        }
     }
     ReleaseMutex(turn_);
     CloseHandle(turn_);

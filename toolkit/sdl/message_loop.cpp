@@ -14,6 +14,7 @@
 #include "native_window.h"
 #include "shadow_x11.h"
 #include "UIValues.h"
+#include "atk_bridge.h"
 #include "display_scale.h"
 #include "tooltip_window.h"
 #include "window_icon.h"
@@ -185,6 +186,10 @@ void DispatchWindowEvent(HWND window, const SDL_WindowEvent& e) {
             break;
         case SDL_WINDOWEVENT_LEAVE:
             if (window->manager) window->manager->OnMouseLeave();
+            break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            WindowActivated(window, e.event == SDL_WINDOWEVENT_FOCUS_GAINED);
             break;
         default:
             break;
@@ -416,6 +421,7 @@ bool DestroyNativeWindow(HWND window) {
         r.bySerial.erase(window->serial);
     }
     Windows().bySdlId.erase(SDL_GetWindowID(window->window));
+    UnexposeWindow(window);
     // The manager outlives its window (it belongs to the window object): it lets go of the
     // host and the render, and its animations stop their timers.
     if (window->manager) window->manager->Init(nullptr, nullptr);
@@ -444,7 +450,10 @@ void toolkit::RunMessageLoop() {
         // Without a window nothing can end the loop any more: it returns instead.
         if (!AnyLiveWindow()) return;
         PaintAll();
-        const int64_t wait = NextTimerIn(SDL_GetTicks64());
+        int64_t wait = NextTimerIn(SDL_GetTicks64());
+        // GLib's context (the accessibility bus) is waited for alongside.
+        const int64_t glibWait = PrepareAccessibilityWait();
+        if (glibWait >= 0 && (wait < 0 || glibWait < wait)) wait = glibWait;
         SDL_Event e;
         int got =
             wait < 0 ? SDL_WaitEvent(&e)
@@ -452,6 +461,7 @@ void toolkit::RunMessageLoop() {
         bool running = true;
         if (got) running = Dispatch(e);
         if (running) running = DrainQueue();
+        FinishAccessibilityWait();
         if (!running) {
             g_quitPosted = false;
             return;
@@ -467,6 +477,7 @@ void toolkit::ProcessPendingMessages() {
     SDL_PumpEvents();
     // A WM_QUIT met here is taken off the queue, as a peek would.
     if (!DrainQueue()) g_quitPosted = false;
+    PollAccessibility();
     FireTimers();
     PaintAll();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "UIModel.h"
+#include "atk_bridge.h"
 #include "shadow_x11.h"
 #include "tooltip_window.h"
 #include "x11_window.h"
@@ -82,6 +83,7 @@ void HWND__::Center() {
 void HWND__::AttachManager(CPaintManagerUI* attached) {
     if (destroyed) return;
     manager = attached;
+    toolkit::ExposeWindow(this, attached);
     InvalidateAll();
 }
 

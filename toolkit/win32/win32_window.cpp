@@ -148,6 +148,9 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
                 if (manager_) manager_->SetClientSize(layout.cx, layout.cy);
             }
             return 0;
+        case WM_GETOBJECT:
+            if (msaa_ && msaa_->Answer(wParam, lParam, &result)) return result;
+            break;
         case WM_DPICHANGED:
             OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
@@ -170,6 +173,7 @@ void Win32Window::OnGone() {
     HWND gone = window_;
     // The manager outlives its window (it belongs to the window object): it lets go of the
     // host and the render, and its animations stop their timers.
+    msaa_.reset();
     if (manager_) manager_->Init(nullptr, nullptr);
     manager_ = nullptr;
     for (const auto& [key, timer] : timers_) ::KillTimer(gone, timer);
@@ -246,6 +250,7 @@ void Win32Window::Center() {
 
 void Win32Window::AttachManager(CPaintManagerUI* manager) {
     manager_ = manager;
+    msaa_ = manager ? std::make_unique<MsaaServer>(window_, manager, &scale_) : nullptr;
     InvalidateRect(window_, nullptr, FALSE);
 }
 

@@ -14,6 +14,7 @@
 #include "UIDriver.h"
 #include "gdi_render.h"
 #include "layered_shadow.h"
+#include "msaa_server.h"
 #include "tool_tip.h"
 
 namespace toolkit {
@@ -77,6 +78,7 @@ private:
     std::map<std::pair<CControlUI*, UINT>, UINT_PTR> timers_;
     UINT_PTR nextTimer_ = 1;
     std::unique_ptr<ToolTip> toolTip_;  // made when first shown
+    std::unique_ptr<MsaaServer> msaa_;  // screen readers' view, while a manager is attached
     bool trackingLeave_ = false;
     bool trackingCaptionLeave_ = false;
     int depth_ = 0;  // messages of this window being handled, nested
