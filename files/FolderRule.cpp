@@ -164,6 +164,22 @@ bool DeleteThrough(HANDLE entry) {
     return deleted != FALSE;
 }
 
+// Removes the entry opened as itself at `path`; true when it is gone.
+#ifdef _WIN32
+// On Windows a removal through a handle only marks the entry, which goes when the last handle
+// on it closes (never, while another program holds it open), and under Wine a removal can
+// report success and leave the entry; only a fresh look-up of the name tells.
+bool RemoveAndConfirm(HANDLE entry, const std::string& path) {
+    DeleteThrough(entry);
+    return IsGone(path);
+}
+#else
+// On Linux the removal through the handle unlinks the very entry opened (the layer checks that
+// it still stands under its name) before it returns, and fails when it can't: its success is
+// the entry gone, and a look-up would only repeat it.
+bool RemoveAndConfirm(HANDLE entry, const std::string&) { return DeleteThrough(entry); }
+#endif
+
 }  // namespace
 
 EntryKind InspectEntry(const std::string& path) {
@@ -215,8 +231,7 @@ bool FolderRule::Delete(const std::string& path) const {
             case ENTRY_LINK:
                 // The handle is the entry itself (the link itself, for a link): removing it
                 // never reaches anything else.
-                DeleteThrough(entry);
-                return IsGone(path);
+                return RemoveAndConfirm(entry, path);
             case ENTRY_HIDDEN_LINK:
             case ENTRY_UNKNOWN:
                 if (entry != INVALID_HANDLE_VALUE) CloseHandle(entry);

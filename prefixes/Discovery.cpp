@@ -148,7 +148,7 @@ DiscoveryPlaces DiscoveryPlaces::FromEnvironment() {
     if (places.home.empty())
         if (const passwd* entry = getpwuid(getuid())) places.home = entry->pw_dir;
     places.winePrefix = Env("WINEPREFIX");
-    // As the XDG specification says: relative values are to be ignored.
+    // XDG base directories: a relative value is to be ignored.
     places.xdgDataHome = Env("XDG_DATA_HOME");
     if (places.xdgDataHome.empty() || places.xdgDataHome[0] != '/')
         places.xdgDataHome = places.home + "/.local/share";

@@ -12,6 +12,7 @@
 // system costs least and the walk's own cost shows most.
 #include <fcntl.h>
 #include <ftw.h>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -33,6 +34,14 @@ const int kFolders = 10;
 const int kSubfolders = 10;
 // As the window names it: the prefix spells the folder "users".
 const char kDecoderFolder[] = "C:\\Users\\Public\\rurez";
+
+// The login name the platform layer names the user's folder after.
+std::string LoginName() {
+    const char* user = std::getenv("USER");
+    if (user && *user) return user;
+    const passwd* entry = getpwuid(geteuid());
+    return entry ? entry->pw_name : "user";
+}
 
 int RemoveOne(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
 
@@ -153,6 +162,10 @@ bool Compare(int files) {
     mkdir((prefix + "/drive_c").c_str(), 0755);
     mkdir(users.c_str(), 0755);
     mkdir((users + "/Public").c_str(), 0755);
+    // The user's local application data folder too: the run's lock lives there.
+    const std::string user = users + "/" + LoginName();
+    for (const std::string& folder : {user, user + "/AppData", user + "/AppData/Local"})
+        mkdir(folder.c_str(), 0755);
     const std::string hostFolder = users + "/Public/rurez";
     // A prefix is older than the program that works in it: let its folders settle, as the
     // platform trusts what it remembers only of folders unchanged for a while.

@@ -81,12 +81,14 @@ std::string ListedName(const std::string& folder, const std::string& name) {
     return Utf8ToCp936Lossy(FolderAliases(names).AliasOf(name));
 }
 
-// "\\?\C:\users\..." for a Linux path below drive C:, "\\?\Z:\..." for any other.
-std::string WindowsFinalPath(const std::string& host) {
-    const std::string driveC = ResolvedDriveC();
+// "\\?\C:\users\..." for a Linux path below drive C: (`driveC`), "\\?\Z:\..." for any
+// other; *plain tells whether every name on the way is listed as itself (its form then
+// depends on nothing but the names).
+std::string WindowsFormOf(const std::string& driveC, const std::string& host, bool* plain) {
     std::string result = "\\\\?\\Z:";
     std::string folder = "/";
     size_t start = 1;
+    *plain = true;
     if (!driveC.empty() && (host == driveC || host.compare(0, driveC.size() + 1, driveC + "/") == 0)) {
         result = "\\\\?\\C:";
         folder = driveC;
@@ -97,11 +99,37 @@ std::string WindowsFinalPath(const std::string& host) {
         size_t end = host.find('/', start);
         if (end == std::string::npos) end = host.size();
         const std::string name = host.substr(start, end - start);
+        *plain = *plain && IsValidWindowsName(name);
         result += "\\" + ListedName(folder, name);
         folder = folder == "/" ? "/" + name : folder + "/" + name;
         start = end + 1;
     }
     return result;
+}
+
+// The final path of a Linux path. The form of the folder of the last call is kept, per
+// thread, when it depends on its names alone, so that the entries of one folder, as a
+// restore asks for them, cost the form of their own name only.
+std::string WindowsFinalPath(const std::string& host) {
+    thread_local std::string keptDrive, keptFolder, keptForm;
+    const std::string driveC = ResolvedDriveC();
+    const size_t slash = host.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : host.substr(0, slash);
+    // A drive's root, or an entry right in one: nothing worth keeping.
+    if (folder.empty() || slash + 1 >= host.size() || folder == driveC || host == driveC) {
+        bool plain;
+        return WindowsFormOf(driveC, host, &plain);
+    }
+    const std::string name = host.substr(slash + 1);
+    if (keptForm.empty() || folder != keptFolder || driveC != keptDrive) {
+        bool plain;
+        std::string form = WindowsFormOf(driveC, folder, &plain);
+        if (!plain) return form + "\\" + ListedName(folder, name);
+        keptDrive = driveC;
+        keptFolder = folder;
+        keptForm = std::move(form);
+    }
+    return keptForm + "\\" + ListedName(folder, name);
 }
 
 bool SameEntry(const struct stat& a, const struct stat& b) {
@@ -127,29 +155,6 @@ BOOL DeleteEntry(EntryObject& entry) {
     return TRUE;
 }
 
-// Whether the last name of `fileName` exists exactly as spelled; an error when the folder
-// that should hold it can't be reached.
-DWORD ExistsAsSpelled(LPCSTR fileName, Walk walk, bool* exists) {
-    WindowsPath path;
-    if (DWORD error = ParseWindowsPath(fileName, &path)) return error;
-    *exists = true;
-    if (path.components.empty()) return 0;
-    const std::string last = path.components.back();
-    path.components.pop_back();
-    Located parent;
-    if (DWORD error = Locate(path, walk, &parent)) return error;
-    if (!parent.exists) return ERROR_PATH_NOT_FOUND;
-    UniqueFd folder(parent.name.empty()
-                        ? openat(parent.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)
-                        : openat(parent.folder.get(), parent.name.c_str(),
-                                 O_RDONLY | O_DIRECTORY | O_CLOEXEC |
-                                     (walk == Walk::kChange ? O_NOFOLLOW : 0)));
-    if (!folder.valid()) return ErrorFromErrno(errno);
-    struct stat st;
-    *exists = fstatat(folder.get(), last.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
-    return 0;
-}
-
 }  // namespace
 
 bool IsEntryOpen(DWORD desiredAccess, DWORD flagsAndAttributes) {
@@ -164,15 +169,11 @@ HANDLE OpenEntryHandle(LPCSTR fileName, DWORD desiredAccess, DWORD creationDispo
     auto entry = std::make_shared<EntryObject>();
     entry->deletes = (desiredAccess & DELETE) != 0;
     const Walk walk = entry->deletes ? Walk::kChange : Walk::kRead;
-    if (flagsAndAttributes & FILE_FLAG_POSIX_SEMANTICS) {
-        bool exists = false;
-        if (DWORD error = ExistsAsSpelled(fileName, walk, &exists))
-            return Fail(error, INVALID_HANDLE_VALUE);
-        if (!exists) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
-    }
+    // The last name as spelled (its listing's spelling), never matched in another case.
+    const LastName last = (flagsAndAttributes & FILE_FLAG_POSIX_SEMANTICS) ? LastName::kAsSpelled
+                                                                           : LastName::kMatched;
     Located at;
-    if (DWORD error = Locate(fileName, walk, &at))
-        return Fail(error, INVALID_HANDLE_VALUE);
+    if (DWORD error = Locate(fileName, walk, &at, last)) return Fail(error, INVALID_HANDLE_VALUE);
     if (!at.exists) return Fail(ERROR_FILE_NOT_FOUND, INVALID_HANDLE_VALUE);
     if (at.FileWithSeparator()) return Fail(ERROR_INVALID_NAME, INVALID_HANDLE_VALUE);
 
@@ -185,7 +186,8 @@ HANDLE OpenEntryHandle(LPCSTR fileName, DWORD desiredAccess, DWORD creationDispo
     if (S_ISDIR(target.st_mode) && !(flagsAndAttributes & FILE_FLAG_BACKUP_SEMANTICS))
         return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
 
-    const std::string folder = FolderPathOf(at.folder.get());
+    const std::string folder =
+        at.folderRealPath.empty() ? FolderPathOf(at.folder.get()) : at.folderRealPath;
     if (folder.empty()) return Fail(ERROR_ACCESS_DENIED, INVALID_HANDLE_VALUE);
     if (at.name.empty()) {
         entry->hostPath = folder;

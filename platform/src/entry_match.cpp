@@ -113,6 +113,10 @@ std::string MatchByListing(int folder, const std::string& wanted) {
     return name;
 }
 
+std::string MatchAlias(int folder, const std::string& wanted) {
+    return LooksLikeAlias(wanted) ? ReadListing(folder, wanted, false) : wanted;
+}
+
 std::string MatchEntry(int folder, const std::string& wanted) {
     struct stat st;
     if (IsValidWindowsName(wanted) &&

@@ -18,6 +18,10 @@ std::string MatchEntry(int folder, const std::string& wanted);
 // "C:\Users" in a prefix holding "users" doesn't read drive_c on every call.
 std::string MatchByListing(int folder, const std::string& wanted);
 
+// The entry whose alias `wanted` is (the folder is read only for a name shaped like one), or
+// `wanted` itself: for a caller that takes a name only as a listing spells it.
+std::string MatchAlias(int folder, const std::string& wanted);
+
 // The match remembered for `wanted` in `folder`, when the folder is unchanged since: then
 // the name as spelled is still missing and `name` is what MatchByListing would find.
 bool RememberedMatch(int folder, const std::string& wanted, std::string* name);

@@ -138,29 +138,37 @@ HANDLE FindFirstFileA(LPCSTR fileName, LPWIN32_FIND_DATAA findFileData) {
     closedir(dir);
     const FolderAliases aliases(names);
 
-    std::vector<Listed> listed;
-    std::vector<Listed> dots;
-    std::string foldedPattern = FoldNarrow(pattern);
+    std::vector<Listed> all;
+    all.reserve(names.size());
+    const std::string foldedPattern = FoldNarrow(pattern);
+    const bool everything = foldedPattern == "*" || foldedPattern == "*.*";
     for (std::string& name : names) {
         Listed item;
         item.utf8 = std::move(name);
         std::string alias = aliases.AliasOf(item.utf8);
         const std::string& shown = alias.empty() ? item.utf8 : alias;
         if (!Describe(folder.get(), item.utf8, shown, &item.data)) continue;
-        if (!WildcardMatch(foldedPattern.c_str(), FoldNarrow(item.data.cFileName).c_str()))
+        if (!everything &&
+            !WildcardMatch(foldedPattern.c_str(), FoldNarrow(item.data.cFileName).c_str()))
             continue;
         item.key = FoldName(shown);
-        (item.utf8 == "." || item.utf8 == ".." ? dots : listed).push_back(std::move(item));
+        all.push_back(std::move(item));
     }
 
+    // Sorted by reference: the entries themselves are large.
+    std::vector<const Listed*> dots, listed;
+    listed.reserve(all.size());
+    for (const Listed& item : all)
+        (item.utf8 == "." || item.utf8 == ".." ? dots : listed).push_back(&item);
     std::sort(dots.begin(), dots.end(),
-              [](const Listed& a, const Listed& b) { return a.utf8 < b.utf8; });
-    std::sort(listed.begin(), listed.end(), [](const Listed& a, const Listed& b) {
-        return a.key != b.key ? a.key < b.key : a.utf8 < b.utf8;
+              [](const Listed* a, const Listed* b) { return a->utf8 < b->utf8; });
+    std::sort(listed.begin(), listed.end(), [](const Listed* a, const Listed* b) {
+        return a->key != b->key ? a->key < b->key : a->utf8 < b->utf8;
     });
     auto object = std::make_shared<FindObject>();
-    for (const auto& item : dots) object->entries.push_back(item.data);
-    for (const auto& item : listed) object->entries.push_back(item.data);
+    object->entries.reserve(all.size());
+    for (const Listed* item : dots) object->entries.push_back(item->data);
+    for (const Listed* item : listed) object->entries.push_back(item->data);
     if (object->entries.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return INVALID_HANDLE_VALUE;

@@ -26,7 +26,10 @@ constexpr size_t kMaxPathLength = MAX_PATH - 1;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-bool IsForbiddenInName(unsigned char c) { return c < 0x20 || strchr("<>:\"|?*", c) != nullptr; }
+bool IsForbiddenInName(unsigned char c) {
+    return c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '|' || c == '?' ||
+           c == '*';
+}
 
 std::string CurrentFolder() {
     char buffer[4096];
@@ -116,6 +119,7 @@ DWORD ParseWindowsPath(const char* path, WindowsPath* out) {
     }
 
     out->components.clear();
+    out->components.reserve(16);
     out->endsInSeparator = false;
     while (pos < utf8.size()) {
         while (pos < utf8.size() && IsSeparator(utf8[pos])) ++pos;
@@ -125,18 +129,19 @@ DWORD ParseWindowsPath(const char* path, WindowsPath* out) {
             out->endsInSeparator = pos > 0 && IsSeparator(utf8[pos - 1]);
             break;
         }
-        std::string part = utf8.substr(pos, end - pos);
+        const char* part = utf8.data() + pos;
+        size_t size = end - pos;
         pos = end;
-        if (part == ".") continue;
-        if (part == "..") {
+        if (size == 1 && part[0] == '.') continue;
+        if (size == 2 && part[0] == '.' && part[1] == '.') {
             if (!out->components.empty()) out->components.pop_back();
             continue;
         }
         // Windows drops a single trailing dot from any component ("Rpl.\x" is "Rpl\x").
-        if (part.size() >= 2 && part.back() == '.' && part[part.size() - 2] != '.') part.pop_back();
-        for (unsigned char c : part)
-            if (IsForbiddenInName(c)) return ERROR_INVALID_NAME;
-        out->components.push_back(std::move(part));
+        if (size >= 2 && part[size - 1] == '.' && part[size - 2] != '.') --size;
+        for (size_t i = 0; i < size; ++i)
+            if (IsForbiddenInName(static_cast<unsigned char>(part[i]))) return ERROR_INVALID_NAME;
+        out->components.emplace_back(part, size);
     }
     // ... and every trailing dot and space from the last one, unless a separator follows it
     // ("cook.dll. " is "cook.dll"; "..." is the folder it stands in).
@@ -281,15 +286,17 @@ void Keep(const WindowsPath& path, int root, const struct stat& rootState, bool 
     kept.rootMatched = rootMatched;
 }
 
-// The name of the last component in `folder`: as spelled when that exists, else matched.
-void LocateLast(const WindowsPath& path, Located* out) {
+// The name of the last component in `folder`: as spelled when that exists, else matched
+// (or, as spelled only, the entry of which it is the alias).
+void LocateLast(const WindowsPath& path, LastName last, Located* out) {
     const int folder = out->folder.get();
     const std::string& wanted = path.components.back();
     const bool valid = IsValidWindowsName(wanted);
     out->name = wanted;
     out->exists = valid && fstatat(folder, wanted.c_str(), &out->st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!out->exists) {
-        out->name = MatchByListing(folder, wanted);
+        out->name = last == LastName::kMatched ? MatchByListing(folder, wanted)
+                                               : MatchAlias(folder, wanted);
         out->exists = out->name != wanted &&
                       fstatat(folder, out->name.c_str(), &out->st, AT_SYMLINK_NOFOLLOW) == 0;
     }
@@ -298,13 +305,15 @@ void LocateLast(const WindowsPath& path, Located* out) {
 
 }  // namespace
 
-DWORD Locate(const WindowsPath& path, Walk walk, Located* out) {
+DWORD Locate(const WindowsPath& path, Walk walk, Located* out, LastName lastName) {
     out->endsInSeparator = path.endsInSeparator;
+    out->folderRealPath.clear();
     if (!path.components.empty() && SameWalk(kept, path)) {
         if (StillStands(kept)) {
             out->folder = WalkedFolder(kept.folder);
             out->hostPath = kept.hostPath;
-            LocateLast(path, out);
+            out->folderRealPath = kept.realPath;
+            LocateLast(path, lastName, out);
             return 0;
         }
         kept = KeptWalk();
@@ -394,12 +403,13 @@ DWORD Locate(const WindowsPath& path, Walk walk, Located* out) {
         Keep(path, root.get(), rootState, rootMatched, &below, out->hostPath, walked);
         if (kept.folder) {
             out->folder = WalkedFolder(kept.folder);
-            LocateLast(path, out);
+            out->folderRealPath = kept.realPath;
+            LocateLast(path, lastName, out);
             return 0;
         }
     }
     out->folder = below.valid() ? std::move(below) : std::move(root);
-    LocateLast(path, out);
+    LocateLast(path, lastName, out);
     return 0;
 }
 
@@ -408,10 +418,10 @@ bool Located::FileWithSeparator() const {
            !(AttributesOf(folder.get(), name, st) & FILE_ATTRIBUTE_DIRECTORY);
 }
 
-DWORD Locate(const char* path, Walk walk, Located* out) {
+DWORD Locate(const char* path, Walk walk, Located* out, LastName lastName) {
     WindowsPath parsed;
     if (DWORD error = ParseWindowsPath(path, &parsed)) return error;
-    return Locate(parsed, walk, out);
+    return Locate(parsed, walk, out, lastName);
 }
 
 std::string HostPathOf(const char* path) {

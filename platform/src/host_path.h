@@ -42,6 +42,11 @@ std::string DriveCRoot();
 
 enum class Walk { kRead, kChange };
 
+// How the last component finds its entry: matched as every component is (host_path.h, top),
+// or only as a listing spells it: the entry of exactly that name, or the one whose alias it
+// is, never one in another case (a miss then costs no read of the folder).
+enum class LastName { kMatched, kAsSpelled };
+
 // The folder a walk ended in: a descriptor of its own, or the one the walk keeps for the
 // next call into the same folder, shared so that it stays open as long as this is held.
 class WalkedFolder {
@@ -65,6 +70,9 @@ struct Located {
     bool exists = false;
     struct stat st {};     // lstat of the entry when it exists
     std::string hostPath;  // the Linux path walked, ending in `name`
+    // Where the kernel places `folder` ("/...", every link resolved), when the walk has just
+    // read it (a kept folder); empty otherwise.
+    std::string folderRealPath;
     bool endsInSeparator = false;
     // The path ends in a separator after the name of something that is not a folder.
     bool FileWithSeparator() const;
@@ -80,8 +88,8 @@ struct Located {
 // from the folder itself (a folder moved, removed or swapped for a link on the way no
 // longer does). A walk that matched a deeper component by another spelling, or followed a
 // link, is not kept. Calls into one folder, as a restore makes them, then cost no walk.
-DWORD Locate(const WindowsPath& path, Walk walk, Located* out);
-DWORD Locate(const char* path, Walk walk, Located* out);
+DWORD Locate(const WindowsPath& path, Walk walk, Located* out, LastName last = LastName::kMatched);
+DWORD Locate(const char* path, Walk walk, Located* out, LastName last = LastName::kMatched);
 
 // Maps errno of a file operation to a Win32 error code.
 DWORD ErrorFromErrno(int error);

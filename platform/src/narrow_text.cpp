@@ -27,18 +27,17 @@ bool EndsWithChar(const std::string& text, char c) {
 }
 
 std::vector<std::string> SplitAtBackslashes(const std::string& text) {
-    std::vector<std::string> parts(1);
+    std::vector<std::string> parts;
+    size_t start = 0;
     for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (IsLeadByte936(static_cast<unsigned char>(c)) && i + 1 < text.size()) {
-            parts.back() += c;
-            parts.back() += text[++i];
-        } else if (c == '\\') {
-            parts.emplace_back();
-        } else {
-            parts.back() += c;
+        if (IsLeadByte936(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
+            ++i;
+        } else if (text[i] == '\\') {
+            parts.emplace_back(text, start, i - start);
+            start = i + 1;
         }
     }
+    parts.emplace_back(text, start, text.size() - start);
     return parts;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "codepage.h"
 #include "narrow_text.h"
 #include "shlwapi.h"
 
@@ -40,20 +41,49 @@ std::string RemoveFileSpec(const std::string& path) {
     return path.substr(0, cut);
 }
 
+// Whether `length` bytes of `a` and `b` from `start` are equal once ASCII letters outside
+// double-byte characters are upper-cased (FoldNarrow of each).
+bool SameFolded(const std::string& a, const std::string& b, size_t start, size_t length) {
+    for (size_t i = start; i < start + length; ++i) {
+        unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+        if (IsLeadByte936(x)) {
+            if (x != y || (i + 1 < start + length && a[i + 1] != b[i + 1])) return false;
+            ++i;
+            continue;
+        }
+        if (x >= 'a' && x <= 'z') x = static_cast<unsigned char>(x - 'a' + 'A');
+        if (y >= 'a' && y <= 'z') y = static_cast<unsigned char>(y - 'a' + 'A');
+        if (x != y) return false;
+    }
+    return true;
+}
+
+// Where the piece of `path` that starts at `start` ends: its next backslash, or the end.
+size_t PieceEnd(const std::string& path, size_t start) {
+    size_t i = start;
+    for (; i < path.size(); ++i) {
+        if (IsLeadByte936(static_cast<unsigned char>(path[i])) && i + 1 < path.size()) {
+            ++i;
+        } else if (path[i] == '\\') {
+            break;
+        }
+    }
+    return i;
+}
+
 // Length of the leading components two paths share, compared case-insensitively; 0 when
 // they share none (a drive root counts, a lone "\" does not).
 size_t CommonPrefixLength(const std::string& a, const std::string& b) {
     const size_t root = RootLength(a);
-    if (root != RootLength(b) || FoldNarrow(a.substr(0, root)) != FoldNarrow(b.substr(0, root)))
-        return 0;
-    const std::vector<std::string> left = SplitAtBackslashes(a.substr(root));
-    const std::vector<std::string> right = SplitAtBackslashes(b.substr(root));
+    if (root != RootLength(b) || !SameFolded(a, b, 0, root)) return 0;
     size_t common = root == 3 ? root : 0;
-    size_t at = root;
-    for (size_t i = 0; i < left.size() && i < right.size(); ++i) {
-        if (left[i].empty() || FoldNarrow(left[i]) != FoldNarrow(right[i])) break;
-        at += left[i].size();
-        common = at++;
+    for (size_t start = root;;) {
+        const size_t end = PieceEnd(a, start);
+        if (end == start || PieceEnd(b, start) != end || !SameFolded(a, b, start, end - start))
+            break;
+        common = end;
+        if (end >= a.size() || end >= b.size()) break;
+        start = end + 1;
     }
     return common;
 }

@@ -106,6 +106,36 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
     }
 }
 
+// Entries listed under aliases (names no Windows file can have) are reported as what became
+// of them: what couldn't go is "not deleted", however its alias reads afterwards.
+TEST(RunReportTest, RestoreReportsAliasedItemsThatStayed) {
+#ifdef _WIN32
+    GTEST_SKIP() << "such names can only be made from the Linux side, not by a Windows program";
+#endif
+    TempWinePrefix prefix;
+    const std::string folder = prefix.HostPath(kDecoderHostFolder);
+    TempWinePrefix::MakeDirs(folder + "/dir?x");
+    TempWinePrefix::WriteFile(folder + "/dir?x/a*b.dll", "read-only, aliased");
+    TempWinePrefix::WriteFile(folder + "/c|d.dll", "aliased");
+    ASSERT_EQ(chmod((folder + "/dir?x/a*b.dll").c_str(), 0444), 0);
+
+    Judged run = RestoreAndJudge();
+    ASSERT_EQ(run.report.items.size(), 3u);
+    int stayed = 0;
+    for (const ItemOutcome& item : run.report.items)
+        if (item.result == ITEM_NOT_DELETED) ++stayed;
+    EXPECT_EQ(stayed, 2) << "the read-only file and the folder that holds it";
+    EXPECT_EQ(run.report.leftBehind, 2);
+    EXPECT_TRUE(TempWinePrefix::Exists(folder + "/dir?x/a*b.dll"));
+    EXPECT_FALSE(TempWinePrefix::Exists(folder + "/c|d.dll"));
+
+    ASSERT_EQ(chmod((folder + "/dir?x/a*b.dll").c_str(), 0644), 0);
+    run = RestoreAndJudge();
+    ASSERT_EQ(run.report.items.size(), 2u);
+    for (const ItemOutcome& item : run.report.items) EXPECT_EQ(item.result, ITEM_DONE) << item.name;
+    EXPECT_EQ(run.report.leftBehind, 0);
+}
+
 TEST(RunReportTest, RestoreCountsWhatStayed) {
     TempWinePrefix prefix;
     InstallDecoders(prefix.HostPath(kDecoderHostFolder));

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 
 #include "temp_wine_prefix.h"
@@ -113,6 +114,67 @@ TEST_F(EntryHandlesTest, RemovalTakesTheEntryOpenedAndNothingElse) {
     ASSERT_EQ(symlink(outside.c_str(), Host("rurez/way").c_str()), 0);
     EXPECT_EQ(Open(Win("rurez\\way\\secret.txt"), DELETE), INVALID_HANDLE_VALUE);
     EXPECT_EQ(TempWinePrefix::ReadFile(outside + "/secret.txt"), "secret");
+}
+
+// FILE_FLAG_POSIX_SEMANTICS takes the last name only as a listing spells it: that very name,
+// or the entry its alias stands for, never one in another case. Final paths name folders
+// under their aliases too, whichever folder was asked about before.
+TEST_F(EntryHandlesTest, AsSpelledTakesTheListedSpellingOnly) {
+    TempWinePrefix::WriteFile(Host("rurez/a*b.dll"), "aliased");
+    TempWinePrefix::MakeDirs(Host("rurez/d|r"));
+    TempWinePrefix::WriteFile(Host("rurez/d|r/x.dll"), "in an aliased folder");
+    std::string fileAlias, folderAlias;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(Win("rurez\\~*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    do {
+        (std::strchr(found.cFileName, '.') ? fileAlias : folderAlias) = found.cFileName;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    ASSERT_FALSE(fileAlias.empty());
+    ASSERT_FALSE(folderAlias.empty());
+
+    const DWORD asSpelled = kAsItself | FILE_FLAG_POSIX_SEMANTICS;
+    struct Case {
+        std::string path;
+        DWORD error;
+    } cases[] = {
+        {Win("rurez\\file.dll"), ERROR_SUCCESS},
+        {Win("rurez\\" + fileAlias), ERROR_SUCCESS},
+        {Win("rurez\\FILE.DLL"), ERROR_FILE_NOT_FOUND},
+        {Win("rurez\\none.dll"), ERROR_FILE_NOT_FOUND},
+        {Win("rurez\\none\\file.dll"), ERROR_PATH_NOT_FOUND},
+        {Win("RUREZ\\file.dll"), ERROR_SUCCESS},  // the folders on the way match as ever
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HANDLE entry = Open(c.path, 0, asSpelled);
+        EXPECT_EQ(entry == INVALID_HANDLE_VALUE ? GetLastError() : ERROR_SUCCESS, c.error);
+        if (entry != INVALID_HANDLE_VALUE) CloseHandle(entry);
+    }
+    // Without the flag another case is matched.
+    HANDLE other = Open(Win("rurez\\FILE.DLL"), 0);
+    ASSERT_NE(other, INVALID_HANDLE_VALUE);
+    CloseHandle(other);
+
+    const std::string base = "\\\\?\\C:\\users\\Public\\rurez\\";
+    for (const auto& [path, final] : {
+             std::pair<std::string, std::string>{"file.dll", base + "file.dll"},
+             {folderAlias + "\\x.dll", base + folderAlias + "\\x.dll"},
+             {"folder", base + "folder"},
+             {fileAlias, base + fileAlias},
+         }) {
+        HANDLE entry = Open(Win("rurez\\" + path), 0);
+        ASSERT_NE(entry, INVALID_HANDLE_VALUE) << path;
+        EXPECT_EQ(FinalPath(entry), final);
+        CloseHandle(entry);
+    }
+
+    // Removed through its alias, the entry is gone by that spelling.
+    EXPECT_TRUE(Delete(Open(Win("rurez\\" + fileAlias), DELETE)));
+    EXPECT_FALSE(TempWinePrefix::Exists(Host("rurez/a*b.dll")));
+    EXPECT_EQ(Open(Win("rurez\\" + fileAlias), 0, asSpelled), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
 TEST_F(EntryHandlesTest, TimesPast2038AndYear3000HaveDates) {
