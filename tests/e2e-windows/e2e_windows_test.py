@@ -20,10 +20,9 @@ from PIL import Image, ImageChops, ImageGrab
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 import e2e_test as e2e  # noqa: E402
 from wine_prefix import Prefix, missing_tools  # noqa: E402
-from e2e_test import (AWAY, CLOSE_BUTTON, DAY_COUNT, ENTRIES,  # noqa: E402
-                      FAILING_SETUPS, REPAIR_PREFIX, RESTORE_NAMES, RESTORE_PREFIX, STATUS_AREA,
-                      STATUS_BUTTON, WINDOW, check, closest, codec_folder, codecs_on_disk,
-                      last_update, matches, set_up_failing, watch_run, xdotool)
+from e2e_test import (AWAY, CLOSE_BUTTON, ENTRIES, FAILING_SETUPS,  # noqa: E402
+                      REPAIR_PREFIX, RESTORE_NAMES, RESTORE_PREFIX, STATUS_BUTTON, WINDOW,
+                      check, codec_folder, matches, set_up_failing, xdotool)
 
 # A point of the caption band: the status page's left placeholder, which drags the window.
 CAPTION_POINT = (60, 150)
@@ -271,30 +270,14 @@ def main():
 
         # 1. First start: page 3 (no decoder folder), day count 0, at the layout's size.
         s = Session(args.exe, prefix, log)
-        check(s.size == (458, 358), "window is %dx%d, not 458x358" % s.size)
-        image = s.shot()
-        image.save(os.path.join(out, "01-start.png"))
-        ok, d = matches(image, refs, "start", WINDOW)
-        check(ok, "first start does not show page 3 with day count 0 (difference %.2f)" % d)
+        e2e.first_start(s, refs, out, "01-start.png")
 
         # 2. Repair from the status button: the names go by in the label, then done; twelve
         # files and LastUpdate in the prefix.
         t0 = int(time.time())
         s.click(STATUS_BUTTON)
-        seen, image = watch_run(s, refs, "repair", "start", out, limit=40.0)
-        image.save(os.path.join(out, "02-repaired.png"))
-        print("repair showed:", " ".join(seen), flush=True)
-        order = [int(n[7:]) for n in seen if n.startswith("repair-") and n[7:].isdigit()]
-        check(order == sorted(set(order)) and len(order) >= 11 and max(order) == 12,
-              "repair label did not show entries 1 to 13 in archive order: %s" % seen)
-        check(seen and seen[-1] == "repair-done", "repair did not end on its finished text")
-        ok, d = matches(image, refs, "repair-done", STATUS_AREA)
-        check(ok, "repair did not end on the repair-finished page (difference %.2f)" % d)
-        check(len(codecs_on_disk(prefix.path)) == 12,
-              "repair left %d of 12 files" % len(codecs_on_disk(prefix.path)))
-        stamp = last_update(prefix.path)
-        check(stamp is not None and t0 <= stamp <= time.time() + 1,
-              "LastUpdate after the repair is %r" % stamp)
+        _, stamp = e2e.watch_repair(s, refs, prefix.path, t0, out, "02-repaired.png",
+                                    limit=40.0)
 
         # 3. The close button ends the program with 0.
         s.click(CLOSE_BUTTON)
@@ -302,12 +285,7 @@ def main():
 
         # 4. Second start: found and complete, repaired today.
         s = Session(args.exe, prefix, log)
-        image = s.shot()
-        image.save(os.path.join(out, "03-restart.png"))
-        ok, d = matches(image, refs, "restart", WINDOW)
-        check(ok, "second start does not show page 1 with day count 0 (difference %.2f)" % d)
-        name, d = closest(image, refs, DAY_COUNT, ["restart", "restart-days-1"])
-        check(name == "restart" and d <= e2e.SAME, "second start's day count is not 0")
+        e2e.second_start(s, refs, out, "03-restart.png")
 
         # 4b. The site links open their pages through Wine's browser launcher, here a
         # stand-in that records each address; the window stays as it was.
@@ -349,20 +327,7 @@ def main():
 
         # 7. Restore: the names go by, then done; the folder stays, empty.
         s.click(STATUS_BUTTON)
-        seen, image = watch_run(s, refs, "restore", "restart", out, limit=40.0)
-        image.save(os.path.join(out, "05-restored.png"))
-        print("restore showed:", " ".join(seen), flush=True)
-        shown = [n for n in seen if n.startswith("restore-") and n[8:].isdigit()]
-        check(len(shown) >= 11 and len(set(shown)) == len(shown),
-              "restore label did not show the items one after the other: %s" % seen)
-        check(seen and seen[-1] == "restore-done", "restore did not end on its finished text")
-        ok, d = matches(image, refs, "restore-done", STATUS_AREA)
-        check(ok, "restore did not end on the restore-finished page (difference %.2f)" % d)
-        folder = codec_folder(prefix.path)
-        check(os.path.isdir(folder) and os.listdir(folder) == [],
-              "after the restore the folder holds %s" %
-              (os.listdir(folder) if os.path.isdir(folder) else "nothing (it is gone)"))
-        check(last_update(prefix.path) == stamp, "a restore changed LastUpdate")
+        e2e.watch_restore(s, refs, prefix.path, stamp, out, "05-restored.png", limit=40.0)
 
         # 8. Alt+F4 ends the program with 0.
         xdotool("windowactivate", "--sync", s.window)

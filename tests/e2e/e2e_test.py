@@ -274,6 +274,67 @@ def failed_repair(s, refs, key, what, page, prefix, shot):
     check(s.wait_exit(20) == 0, "%s: closebtn did not end the program with 0" % what)
 
 
+def first_start(s, refs, out, shot):
+    """A first start: page 3 (no decoder folder), day count 0, at the layout's size."""
+    check(s.size == (458, 358), "window is %dx%d, not 458x358" % s.size)
+    image = s.shot()
+    image.save(os.path.join(out, shot))
+    ok, d = matches(image, refs, "start", WINDOW)
+    check(ok, "first start does not show page 3 with day count 0 (difference %.2f)" % d)
+
+
+def watch_repair(s, refs, prefix, t0, out, shot, limit=20.0):
+    """After a click on the status button at time t0 of the first start: the names go by in
+    the label, then done; twelve files and LastUpdate in the prefix. Returns the label
+    states seen and LastUpdate."""
+    seen, image = watch_run(s, refs, "repair", "start", out, limit=limit)
+    image.save(os.path.join(out, shot))
+    print("repair showed:", " ".join(seen), flush=True)
+    order = [int(n[7:]) for n in seen if n.startswith("repair-") and n[7:].isdigit()]
+    # A busy machine may miss a name now and then; the order may never be wrong.
+    check(order == sorted(set(order)) and len(order) >= 11 and max(order) == 12,
+          "repair label did not show entries 1 to 13 in archive order: %s" % seen)
+    check(seen and seen[-1] == "repair-done", "repair did not end on its finished text")
+    ok, d = matches(image, refs, "repair-done", STATUS_AREA)
+    check(ok, "repair did not end on the repair-finished page (difference %.2f)" % d)
+    check(len(codecs_on_disk(prefix)) == 12,
+          "repair left %d of 12 files" % len(codecs_on_disk(prefix)))
+    stamp = last_update(prefix)
+    check(stamp is not None and t0 <= stamp <= time.time() + 1,
+          "LastUpdate after the repair is %r" % stamp)
+    return seen, stamp
+
+
+def second_start(s, refs, out, shot):
+    """A start after the repair: found and complete, repaired today."""
+    image = s.shot()
+    image.save(os.path.join(out, shot))
+    ok, d = matches(image, refs, "restart", WINDOW)
+    check(ok, "second start does not show page 1 with day count 0 (difference %.2f)" % d)
+    name, d = closest(image, refs, DAY_COUNT, ["restart", "restart-days-1"])
+    check(name == "restart" and d <= SAME, "second start's day count is not 0")
+
+
+def watch_restore(s, refs, prefix, stamp, out, shot, limit=20.0):
+    """After a click on the status button of the second start: the names go by, then done;
+    the folder stays, empty, and LastUpdate as it was. Returns the label states seen."""
+    seen, image = watch_run(s, refs, "restore", "restart", out, limit=limit)
+    image.save(os.path.join(out, shot))
+    print("restore showed:", " ".join(seen), flush=True)
+    shown = [n for n in seen if n.startswith("restore-") and n[8:].isdigit()]
+    check(len(shown) >= 11 and len(set(shown)) == len(shown),
+          "restore label did not show the items one after the other: %s" % seen)
+    check(seen and seen[-1] == "restore-done", "restore did not end on its finished text")
+    ok, d = matches(image, refs, "restore-done", STATUS_AREA)
+    check(ok, "restore did not end on the restore-finished page (difference %.2f)" % d)
+    folder = codec_folder(prefix)
+    check(os.path.isdir(folder) and os.listdir(folder) == [],
+          "after the restore the folder holds %s" %
+          (os.listdir(folder) if os.path.isdir(folder) else "nothing (it is gone)"))
+    check(last_update(prefix) == stamp, "a restore changed LastUpdate")
+    return seen
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--exe", required=True)
@@ -296,32 +357,13 @@ def main():
     try:
         # 1. First start: no decoder folder, no repair recorded.
         s = Session(args.exe, env, log)
-        check(s.size == (458, 358), "window is %dx%d, not 458x358" % s.size)
-        image = s.shot()
-        image.save(os.path.join(out, "01-start.png"))
-        ok, d = matches(image, refs, "start", WINDOW)
-        check(ok, "first start does not show page 3 with day count 0 (difference %.2f)" % d)
+        first_start(s, refs, out, "01-start.png")
 
         # 2. Repair from the status button: the names go by in the label, then done.
         t0 = int(time.time())
         s.click(STATUS_BUTTON)
-        seen, image = watch_run(s, refs, "repair", "start", out)
-        image.save(os.path.join(out, "02-repaired.png"))
-        print("repair showed:", " ".join(seen), flush=True)
-        shown = [n for n in seen if n.startswith("repair-") and n[7:].isdigit()]
-        order = [int(n[7:]) for n in shown]
-        # A busy machine may miss a name now and then; the order may never be wrong.
-        check(order == sorted(set(order)) and len(order) >= 11 and max(order) == 12,
-              "repair label did not show entries 1 to 13 in archive order: %s" % seen)
+        seen, stamp = watch_repair(s, refs, prefix, t0, out, "02-repaired.png")
         check("unknown" not in seen, "unrecognised label states during the repair: %s" % seen)
-        check(seen[-1] == "repair-done", "repair did not end on its finished text")
-        ok, d = matches(image, refs, "repair-done", STATUS_AREA)
-        check(ok, "repair did not end on the repair-finished page (difference %.2f)" % d)
-        check(len(codecs_on_disk(prefix)) == 12,
-              "repair left %d of 12 files" % len(codecs_on_disk(prefix)))
-        stamp = last_update(prefix)
-        check(stamp is not None and t0 <= stamp <= time.time() + 1,
-              "LastUpdate after the repair is %r" % stamp)
 
         # 3. The close button ends the program with 0.
         s.click(CLOSE_BUTTON)
@@ -329,33 +371,15 @@ def main():
 
         # 4. Second start: found and complete, repaired today.
         s = Session(args.exe, env, log)
-        image = s.shot()
-        image.save(os.path.join(out, "03-restart.png"))
-        ok, d = matches(image, refs, "restart", WINDOW)
-        check(ok, "second start does not show page 1 with day count 0 (difference %.2f)" % d)
-        name, d = closest(image, refs, DAY_COUNT, ["restart", "restart-days-1"])
-        check(name == "restart" and d <= SAME, "second start's day count is not 0")
+        second_start(s, refs, out, "03-restart.png")
 
         # 5. Restore: the names go by, then done; the folder stays, empty. The button named
         # "restorebtn" restores the decoders, never the window's size.
         s.click(STATUS_BUTTON)
         check(s.current_size() == (458, 358), "restorebtn changed the window to %dx%d" %
               s.current_size())
-        seen, image = watch_run(s, refs, "restore", "restart", out)
-        image.save(os.path.join(out, "04-restored.png"))
-        print("restore showed:", " ".join(seen), flush=True)
-        shown = [n for n in seen if n.startswith("restore-") and n[8:].isdigit()]
-        check(len(shown) >= 11 and len(set(shown)) == len(shown),
-              "restore label did not show the items one after the other: %s" % seen)
+        seen = watch_restore(s, refs, prefix, stamp, out, "04-restored.png")
         check("unknown" not in seen, "unrecognised label states during the restore: %s" % seen)
-        check(seen[-1] == "restore-done", "restore did not end on its finished text")
-        ok, d = matches(image, refs, "restore-done", STATUS_AREA)
-        check(ok, "restore did not end on the restore-finished page (difference %.2f)" % d)
-        folder = codec_folder(prefix)
-        check(os.path.isdir(folder) and os.listdir(folder) == [],
-              "after the restore the folder holds %s" %
-              (os.listdir(folder) if os.path.isdir(folder) else "nothing (it is gone)"))
-        check(last_update(prefix) == stamp, "a restore changed LastUpdate")
 
         # 6. Alt+F4 ends the program with 0.
         xdotool("windowactivate", "--sync", s.window)
