@@ -61,8 +61,14 @@ int32_t WriteItemTemp(ArchiveReader* reader, const ArchiveItem& item, const Fold
         return result;
     }
     if (result == ARCHIVE_OK && !FlushFileBuffers(file)) result = ARCHIVE_ERR_WRITE;
+    // The failed write's own error (a full disk, say) is what the caller is told, not that of
+    // the clean-up after it.
+    const DWORD writeError = GetLastError();
     CloseHandle(file);
-    if (result != ARCHIVE_OK) rule.Delete(tempPath);
+    if (result != ARCHIVE_OK) {
+        rule.Delete(tempPath);
+        SetLastError(writeError);
+    }
     return result;
 }
 
@@ -91,8 +97,8 @@ void EnsureFolderPath(const char* root, const char* folder) {
     if (!Join(joined, root ? root : "", folder)) return;
     if (GetFileAttributesA(joined) != INVALID_FILE_ATTRIBUTES) return;
     // A folder is made only in one that stands below the root with no link on the way.
-    const std::string holder = std::string(root ? root : "") +
-                               (last ? std::string(folder, last - folder) : std::string());
+    const std::string holder =
+        std::string(root ? root : "") + (last ? std::string(folder, last - folder) : std::string());
     if (root && !IsPlainFolderBelow(FolderRule(root), holder.c_str())) return;
     CreateDirectoryA(joined, nullptr);
 }

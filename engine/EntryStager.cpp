@@ -47,6 +47,9 @@ EntryStager::Result EntryStager::StageOne(ArchiveReader* reader, int i) {
         return result;
     }
     result.extracted = StageArchiveItem(reader, i, result.item.itemName, &result.staged, false);
+    // Taken at once: by the time the caller judges the entry, other entries staged meanwhile
+    // may have filled or freed the disk.
+    if (result.extracted != ARCHIVE_OK) result.error = GetLastError();
     if (result.staged.file != INVALID_HANDLE_VALUE) flushes_.Add(result.staged.file, i);
     result.staged.file = INVALID_HANDLE_VALUE;
     return result;

@@ -20,7 +20,8 @@ public:
     struct Result {
         int32_t queried = ARCHIVE_ERR_ARGUMENT;    // GetArchiveItem's result
         int32_t extracted = ARCHIVE_ERR_ARGUMENT;  // StageArchiveItem's result
-        bool kept = false;                         // left alone (keep said so); not staged
+        DWORD error = ERROR_SUCCESS;  // the system's error where staging failed, else none
+        bool kept = false;            // left alone (keep said so); not staged
         ArchiveItem item{};
         StagedItem staged{};  // its file is handed to the flushes, never kept here
     };

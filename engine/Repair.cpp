@@ -20,14 +20,19 @@ namespace {
 
 // A write that failed where the folder's file system has less room left than the entry
 // needs: the data didn't fit. (A failed write leaves nothing of itself behind, so the room
-// is what it was before the entry.)
+// is what it was before the entry.) Only for a failure that didn't say why itself: with
+// entries staged side by side, the room left changes while one is judged.
 bool OutOfSpace(const std::string& folder, uint32_t needed) {
     ULARGE_INTEGER available;
     if (!GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) return false;
     return available.QuadPart < needed || available.QuadPart == 0;
 }
 
-ItemResult ResultOf(int32_t queried, int32_t extracted, const std::string& folder,
+bool SaysDiskFull(DWORD error) {
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL;
+}
+
+ItemResult ResultOf(int32_t queried, int32_t extracted, DWORD error, const std::string& folder,
                     const ArchiveItem& item) {
     if (queried != ARCHIVE_OK) return ITEM_BAD_ENTRY;
     switch (extracted) {
@@ -35,14 +40,15 @@ ItemResult ResultOf(int32_t queried, int32_t extracted, const std::string& folde
             // The reader reports a folder entry done even where a file stands in its way.
             const std::string name = item.itemName;
             const bool folderEntry = !name.empty() && name.back() == '/';
-            if (folderEntry && FolderRule(folder).Inspect(folder + "\\" + StoredNameToRelativePath(
-                                   name)) != ENTRY_FOLDER)
+            if (folderEntry && FolderRule(folder).Inspect(
+                                   folder + "\\" + StoredNameToRelativePath(name)) != ENTRY_FOLDER)
                 return ITEM_NOT_WRITTEN;
             return ITEM_DONE;
         }
         case ARCHIVE_ERR_CREATE:
         case ARCHIVE_ERR_WRITE:
-            return OutOfSpace(folder, static_cast<uint32_t>(item.uncompressedSize))
+            return SaysDiskFull(error) ||
+                           OutOfSpace(folder, static_cast<uint32_t>(item.uncompressedSize))
                        ? ITEM_DISK_FULL
                        : ITEM_NOT_WRITTEN;
         case ARCHIVE_ERR_ARGUMENT:
@@ -176,7 +182,8 @@ RunReport CHelper::RepairWithOutcomes(std::string folder, ItemCallback onItem) c
             const std::string name = staged.item.itemName;
             ItemResult result = ITEM_KEPT;
             if (!staged.kept) {
-                result = ResultOf(staged.queried, staged.extracted, folder, staged.item);
+                result =
+                    ResultOf(staged.queried, staged.extracted, staged.error, folder, staged.item);
                 if (staged.staged.tempPath[0] != '\0') transaction.Add(staged.staged, i);
             }
             failed = result != ITEM_DONE && result != ITEM_KEPT;
