@@ -72,7 +72,9 @@ bool KeepsRealFile(const std::string& folder, const std::string& storedName) {
 // its parent is a folder. (Whether the parent lets it be made shows when it is made.)
 bool CouldBeFolder(std::string folder) {
     if (IsRealFolder(folder)) return true;
-    if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+    // Something there now that wasn't a folder a moment ago may be the folder another run
+    // has just made (this is asked before the run lock is taken): look once more.
+    if (GetFileAttributesA(folder.c_str()) != INVALID_FILE_ATTRIBUTES) return IsRealFolder(folder);
     while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
     size_t split = std::string::npos;
     for (size_t i = 0; i < folder.size(); ++i) {
