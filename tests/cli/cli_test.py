@@ -19,16 +19,10 @@ import tempfile
 import time
 import unittest
 
+from fake_homes import DECODERS, LOGIN
 from link_cases import LinkCases
 
 ARGS = None
-LOGIN = "tester"
-DECODERS = [
-    "RevavirOdavIV.dll", "pncrt.dll", "Rpl/Codecs/14_43260.dll", "Rpl/Codecs/28_83260.dll",
-    "Rpl/Codecs/atrc.dll", "Rpl/Codecs/cook.dll", "Rpl/Codecs/dnet3260.dll",
-    "Rpl/Codecs/drv2.dll", "Rpl/Codecs/drvc.dll", "Rpl/Codecs/raac.dll",
-    "Rpl/Codecs/ralf.dll", "Rpl/Codecs/sipr.dll",
-]
 FOLDER = "C:\\Users\\Public\\rurez"
 EXIT_DONE, EXIT_FAILED, EXIT_USAGE, EXIT_INCOMPLETE, EXIT_NOT_FOUND = 0, 1, 2, 3, 4
 
