@@ -390,6 +390,10 @@ TEST_F(MsaaTest, WinEventsTellTheFocusAndEachLineOfARun) {
             lines.push_back(e.name);
             said += Narrow(e.name) + "\n";
         }
+    // The page's opening line gives way to the first name within milliseconds, and a name is
+    // read when its event is handled: the opening line's event may read the first name.
+    if (!lines.empty() && lines[0] == L"准备就绪，修复即将开始") lines.erase(lines.begin());
+    else if (lines.size() > 1 && lines[0] == lines[1]) lines.erase(lines.begin());
     // Each file once, in the order of the archive, then the outcome once.
     int items = 0;
     for (size_t i = 0; i < lines.size(); ++i) {
