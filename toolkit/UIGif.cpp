@@ -1,4 +1,4 @@
-#include "gif_composer.h"
+#include "UIGif.h"
 
 #include <algorithm>
 #include <cstring>
@@ -46,15 +46,18 @@ bool ReadGifInfo(const unsigned char* data, size_t size, GifInfo* info) {
     size_t pos = 13;
     std::vector<uint32_t> global;
     if (!ReadColorTable(data, size, &pos, data[10], &global)) return true;
+    info->headerSize = pos;
 
     GifFrameInfo next;  // what a graphic control block says about the image after it
     while (pos < size) {
+        const size_t start = pos;
         const unsigned char block = data[pos++];
         if (block == 0x3B) break;  // trailer
         if (block == 0x21) {
             if (pos >= size) break;
             const unsigned char label = data[pos++];
-            if (label == 0xF9 && pos + 5 <= size && data[pos] == 4) {
+            const bool control = label == 0xF9 && pos + 5 <= size && data[pos] == 4;
+            if (control) {
                 const unsigned char packed = data[pos + 1];
                 next.disposal = (packed >> 2) & 0x07;
                 const int delay = static_cast<int>(Word(data + pos + 2));
@@ -62,6 +65,10 @@ bool ReadGifInfo(const unsigned char* data, size_t size, GifInfo* info) {
                 next.transparentIndex = (packed & 0x01) ? data[pos + 4] : -1;
             }
             if (!SkipDataBlocks(data, size, &pos)) break;
+            if (control) {
+                next.control = start;
+                next.controlSize = pos - start;
+            }
         } else if (block == 0x2C) {
             if (pos + 9 > size) break;
             GifFrameInfo frame = std::move(next);
@@ -76,6 +83,8 @@ bool ReadGifInfo(const unsigned char* data, size_t size, GifInfo* info) {
             if (frame.palette.empty()) frame.palette = global;
             pos += 1;  // LZW minimum code size
             if (pos > size || !SkipDataBlocks(data, size, &pos)) break;
+            frame.image = start;
+            frame.imageEnd = pos;
             info->frames.push_back(std::move(frame));
         } else {
             break;
@@ -86,6 +95,11 @@ bool ReadGifInfo(const unsigned char* data, size_t size, GifInfo* info) {
 
 GifComposer::GifComposer(GifInfo info, GifFrameDecoder decode)
     : info_(std::move(info)), decode_(std::move(decode)) {}
+
+int GifComposer::FrameDelay(int frame) const {
+    if (frame < 0 || frame >= FrameCount()) return 100;
+    return info_.frames[static_cast<size_t>(frame)].delayMs;
+}
 
 void GifComposer::Reset() {
     canvas_.assign(static_cast<size_t>(info_.width) * info_.height, 0);

@@ -1,7 +1,8 @@
-// Composes the frames of an animated GIF as a viewer shows them: each frame drawn over what
-// the frame before it left, after that frame's disposal (keep, clear to transparent, or go
-// back to what was there before it). The image decoder only turns one frame's compressed
-// data into palette indices; placement, palettes, transparency and disposal are done here.
+// Animated GIFs as a viewer shows them: the frames read from the file's blocks, each drawn
+// over what the frame before it left, after that frame's disposal (keep, clear to
+// transparent, or go back to what was there before it). A driver only turns one frame's
+// compressed data into palette indices (GifFrameDecoder); placement, palettes, transparency,
+// disposal and timing are done here, the same for every driver.
 #pragma once
 
 #include <cstddef>
@@ -18,10 +19,14 @@ struct GifFrameInfo {
     int disposal = 0;                              // 0 or 1 keep, 2 clear, 3 restore previous
     int transparentIndex = -1;                     // -1: every index is opaque
     std::vector<uint32_t> palette;  // 0xFFRRGGBB, the local table or else the global one
+    // Where its blocks lie in the file, for a decoder that takes the frame out on its own.
+    size_t control = 0, controlSize = 0;  // its graphic control block; size 0: none
+    size_t image = 0, imageEnd = 0;       // its image descriptor up to the end of its data
 };
 
 struct GifInfo {
     int width = 0, height = 0;  // the logical screen
+    size_t headerSize = 0;      // the header, screen descriptor and global colour table
     std::vector<GifFrameInfo> frames;
 };
 
@@ -38,9 +43,13 @@ public:
     GifComposer(GifInfo info, GifFrameDecoder decode);
 
     const GifInfo& Info() const { return info_; }
-    // The screen after frame `frame`, as premultiplied 0xAARRGGBB pixels, top row first; null
-    // when `frame` is out of range. Going forward costs one frame; going back starts again
-    // from the first. The pointer stays valid until the next call.
+    int FrameCount() const { return static_cast<int>(info_.frames.size()); }
+    // The delay of `frame` in milliseconds; 100 for a frame that isn't there.
+    int FrameDelay(int frame) const;
+    // The screen after frame `frame`, as 0xAARRGGBB pixels, top row first: GIF pixels are
+    // opaque or clear (0), so they are premultiplied and straight alike. Null when `frame` is
+    // out of range or the screen is empty. Going forward costs one frame; going back starts
+    // again from the first. The pointer stays valid until the next call.
     const uint32_t* Frame(int frame);
 
 private:
