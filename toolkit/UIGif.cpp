@@ -4,6 +4,8 @@
 #include <cstring>
 #include <utility>
 
+#include "UIResources.h"
+
 namespace toolkit {
 namespace {
 
@@ -153,6 +155,19 @@ const uint32_t* GifComposer::Frame(int frame) {
         Draw(++shown_);
     }
     return canvas_.data();
+}
+
+std::unique_ptr<GifComposer> OpenGifAnimation(HINSTANCE module, const PictureName& name,
+                                              ScaleFactor scale,
+                                              const GifFrameDecoderMaker& makeDecoder) {
+    const PictureName variant = ScaledPicture(module, name, scale, nullptr);
+    const ResourceBytes bytes = FindResourceBytes(module, variant.first, variant.second);
+    GifInfo info;
+    if (!bytes || !ReadGifInfo(bytes.data, bytes.size, &info) || info.frames.empty() ||
+        info.width <= 0 || info.height <= 0)
+        return nullptr;
+    GifFrameDecoder decoder = makeDecoder ? makeDecoder(bytes.data, bytes.size, info) : nullptr;
+    return std::make_unique<GifComposer>(std::move(info), std::move(decoder));
 }
 
 }  // namespace toolkit

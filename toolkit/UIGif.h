@@ -8,7 +8,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
+
+#include "UIScale.h"
+#include "UIValues.h"
+#include "windows.h"
 
 namespace toolkit {
 
@@ -64,5 +69,16 @@ private:
     std::vector<uint8_t> indices_;
     int shown_ = -1;
 };
+
+// A driver's decoder of the frames of the GIF in `data` (which lives as long as the module).
+using GifFrameDecoderMaker =
+    std::function<GifFrameDecoder(const unsigned char* data, size_t size, const GifInfo& info)>;
+
+// The animation `name` from the module's resources, in the variant drawn for `scale`
+// (ScaledPicture), its frames decoded by what `makeDecoder` makes; null when it is missing,
+// isn't a GIF, or has no frames or no screen to show them on. Nothing is decoded yet.
+std::unique_ptr<GifComposer> OpenGifAnimation(HINSTANCE module, const PictureName& name,
+                                              ScaleFactor scale,
+                                              const GifFrameDecoderMaker& makeDecoder);
 
 }  // namespace toolkit

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "UIGif.h"
 #include "UIResources.h"
 
 namespace {
@@ -30,8 +31,7 @@ TEST(Resources, FoundByTheLayoutsDecimalNumber) {
     EXPECT_EQ(lower.data, png.data);
     EXPECT_EQ(toolkit::FindResourceBytes(Module(), 134, L"PNG").data, png.data);
     EXPECT_TRUE(toolkit::FindResourceBytes(Module(), L"133", L"xml"));
-    for (const wchar_t* number : {L"", L"0", L"65536", L"100000", L"-134", L"13a", L" 134",
-                                  L"999"})
+    for (const wchar_t* number : {L"", L"0", L"65536", L"100000", L"-134", L"13a", L" 134", L"999"})
         EXPECT_FALSE(toolkit::FindResourceBytes(Module(), number, L"PNG"))
             << toolkit::WideToUtf8(number);
     EXPECT_FALSE(toolkit::FindResourceBytes(Module(), L"134", L""));
@@ -44,8 +44,8 @@ TEST(Resources, ScaledPictureIsTheSmallestFactorAtLeastTheScale) {
         int quarters;
         const wchar_t* type;
         int factor;
-    } cases[] = {{4, L"png", 1},     {5, L"png2X", 2},  {8, L"png2X", 2},
-                 {9, L"png3X", 3},   {12, L"png3X", 3}, {16, L"png3X", 3}};
+    } cases[] = {{4, L"png", 1},   {5, L"png2X", 2},  {8, L"png2X", 2},
+                 {9, L"png3X", 3}, {12, L"png3X", 3}, {16, L"png3X", 3}};
     for (const Case& c : cases) {
         int factor = 0;
         const PictureName variant = toolkit::ScaledPicture(
@@ -59,6 +59,24 @@ TEST(Resources, ScaledPictureIsTheSmallestFactorAtLeastTheScale) {
               PictureName(L"999", L"png"));
     EXPECT_EQ(factor, 1);
     EXPECT_EQ(toolkit::ScaledPictureType(L"PNG", 3), L"PNG3X");
+}
+
+// The animations come from the variant drawn for the scale, with the driver's frame decoder
+// made for that file; a picture that isn't a GIF is no animation.
+TEST(Resources, AnimationsOpenTheVariantForTheScale) {
+    const unsigned char* madeFor = nullptr;
+    auto maker = [&madeFor](const unsigned char* data, size_t, const toolkit::GifInfo&) {
+        madeFor = data;
+        return toolkit::GifFrameDecoder();
+    };
+    const auto two = toolkit::ScaleFactor::FromQuarters(8);
+    const auto animation = toolkit::OpenGifAnimation(Module(), {L"142", L"png"}, two, maker);
+    ASSERT_NE(animation, nullptr);
+    EXPECT_GT(animation->FrameCount(), 1);
+    EXPECT_EQ(madeFor, toolkit::FindResourceBytes(Module(), 142, L"PNG2X").data);
+    for (const wchar_t* number : {L"134", L"999"})
+        EXPECT_EQ(toolkit::OpenGifAnimation(Module(), {number, L"png"}, two, maker), nullptr)
+            << toolkit::WideToUtf8(number);
 }
 
 // A decoder that makes a 1 × n picture of a resource of n bytes, and counts its calls.

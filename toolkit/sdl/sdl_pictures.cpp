@@ -74,8 +74,7 @@ GifFrameDecoder MakeGifFrameDecoder(const unsigned char* data, size_t size, cons
     return [data, size, gif](int index, std::vector<uint8_t>* indices) {
         if (index < 0 || static_cast<size_t>(index) >= gif->frames.size()) return false;
         const GifFrameInfo& frame = gif->frames[static_cast<size_t>(index)];
-        if (frame.width <= 0 || frame.height <= 0 || frame.imageEnd > size ||
-            gif->headerSize < 13)
+        if (frame.width <= 0 || frame.height <= 0 || frame.imageEnd > size || gif->headerSize < 13)
             return false;
         const std::vector<unsigned char> one = OneFrameGif(data, *gif, frame);
         SDL_Surface* surface = LoadImage(one.data(), one.size());
@@ -96,9 +95,9 @@ GifFrameDecoder MakeGifFrameDecoder(const unsigned char* data, size_t size, cons
 }
 
 SDL_Surface* SurfaceOver(const DecodedPicture& picture) {
-    return SDL_CreateRGBSurfaceWithFormatFrom(
-        const_cast<uint32_t*>(picture.pixels.data()), picture.width, picture.height, 32,
-        picture.width * 4, SDL_PIXELFORMAT_ARGB8888);
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(picture.pixels.data()),
+                                              picture.width, picture.height, 32, picture.width * 4,
+                                              SDL_PIXELFORMAT_ARGB8888);
 }
 
 }  // namespace toolkit

@@ -259,13 +259,7 @@ SdlRender::Animation& SdlRender::FindAnimation(const std::wstring& res,
     // delay of one hundredth into 100 ms). Frames are decoded one at a time as they are
     // shown: a window doesn't pay for animations it never shows, nor hold their frames.
     Animation animation;
-    const PictureName variant = ScaledPicture(module_, {res, restype}, scale_, nullptr);
-    GifInfo info;
-    if (ResourceBytes bytes = FindResourceBytes(module_, variant.first, variant.second);
-        bytes && ReadGifInfo(bytes.data, bytes.size, &info)) {
-        GifFrameDecoder decoder = MakeGifFrameDecoder(bytes.data, bytes.size, info);
-        animation.composer = std::make_unique<GifComposer>(std::move(info), std::move(decoder));
-    }
+    animation.composer = OpenGifAnimation(module_, {res, restype}, scale_, MakeGifFrameDecoder);
     return animations_.emplace(key, std::move(animation)).first->second;
 }
 

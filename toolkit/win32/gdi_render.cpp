@@ -288,14 +288,7 @@ GdiRender::Animation& GdiRender::FindAnimation(const std::wstring& res,
     // The frame list comes from the file's own blocks; frames are decoded and composed one
     // at a time as they are shown, so a window doesn't pay for animations it never shows.
     Animation animation;
-    GifInfo info;
-    const PictureName variant = ScaledPicture(module_, {res, restype}, scale_, nullptr);
-    const ResourceBytes bytes = FindResourceBytes(module_, variant.first, variant.second);
-    if (bytes && ReadGifInfo(bytes.data, bytes.size, &info) && !info.frames.empty() &&
-        info.width > 0 && info.height > 0) {
-        GifFrameDecoder decoder = MakeGifFrameDecoder(bytes.data, bytes.size, info);
-        animation.composer = std::make_unique<GifComposer>(std::move(info), std::move(decoder));
-    }
+    animation.composer = OpenGifAnimation(module_, {res, restype}, scale_, MakeGifFrameDecoder);
     return animations_.emplace(key, std::move(animation)).first->second;
 }
 

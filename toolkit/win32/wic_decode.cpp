@@ -107,16 +107,18 @@ bool DecodePicture(const void* data, size_t size, DecodedPicture* image) {
 }
 
 PictureCache& SharedPictures() {
-    static PictureCache cache(PictureDecoder{
-        [](const unsigned char* data, size_t size, DecodedPicture* picture) {
-            return DecodePicture(data, size, picture);
-        },
-        [](const std::function<void()>& job) {
-            const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
-            job();
-            ReleaseThreadFactory();
-            if (SUCCEEDED(com)) CoUninitialize();
-        }});
+    // A worker decodes in an apartment of its own, and lets go of its factory before it
+    // leaves it.
+    auto onWorker = [](const std::function<void()>& job) {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        job();
+        ReleaseThreadFactory();
+        if (SUCCEEDED(com)) CoUninitialize();
+    };
+    auto decode = [](const unsigned char* data, size_t size, DecodedPicture* picture) {
+        return DecodePicture(data, size, picture);
+    };
+    static PictureCache cache(PictureDecoder{decode, onWorker});
     return cache;
 }
 
