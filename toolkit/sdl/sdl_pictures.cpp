@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace toolkit {
@@ -27,17 +28,31 @@ SDL_Surface* ToArgb(SDL_Surface* surface) {
 }
 
 bool DecodeWithSdlImage(const unsigned char* data, size_t size, DecodedPicture* picture) {
-    SDL_Surface* surface = ToArgb(LoadImage(data, size));
-    if (!surface) return false;
-    picture->width = surface->w;
-    picture->height = surface->h;
+    SDL_Surface* loaded = LoadImage(data, size);
+    if (!loaded) return false;
+    const int w = loaded->w, h = loaded->h;
+    std::vector<uint32_t> pixels(static_cast<size_t>(w) * h);
+    // Converted straight into the picture's pixels where SDL can, so that a picture is never
+    // held three times over while it is decoded; a palette or a colour key goes the long way.
+    const Uint32 format = loaded->format->format;
+    bool done = !SDL_ISPIXELFORMAT_INDEXED(format) && !SDL_HasColorKey(loaded) &&
+                SDL_ConvertPixels(w, h, format, loaded->pixels, loaded->pitch,
+                                  SDL_PIXELFORMAT_ARGB8888, pixels.data(), w * 4) == 0;
+    if (done) {
+        SDL_FreeSurface(loaded);
+    } else if (SDL_Surface* argb = ToArgb(loaded)) {
+        for (int y = 0; y < h; ++y)
+            std::memcpy(pixels.data() + static_cast<size_t>(y) * w,
+                        static_cast<const unsigned char*>(argb->pixels) + y * argb->pitch,
+                        static_cast<size_t>(w) * 4);
+        SDL_FreeSurface(argb);
+        done = true;
+    }
+    if (!done) return false;
+    picture->width = w;
+    picture->height = h;
+    picture->pixels = std::move(pixels);
     picture->premultiplied = false;
-    picture->pixels.resize(static_cast<size_t>(surface->w) * surface->h);
-    for (int y = 0; y < surface->h; ++y)
-        std::memcpy(picture->pixels.data() + static_cast<size_t>(y) * surface->w,
-                    static_cast<const unsigned char*>(surface->pixels) + y * surface->pitch,
-                    static_cast<size_t>(surface->w) * 4);
-    SDL_FreeSurface(surface);
     return true;
 }
 
@@ -70,7 +85,10 @@ PictureCache& SharedPictures() {
 }
 
 GifFrameDecoder MakeGifFrameDecoder(const unsigned char* data, size_t size, const GifInfo& info) {
-    auto gif = std::make_shared<const GifInfo>(info);
+    // Only where the blocks lie is needed here: the composer has the palettes.
+    auto blocks = std::make_shared<GifInfo>(info);
+    for (GifFrameInfo& frame : blocks->frames) std::vector<uint32_t>().swap(frame.palette);
+    std::shared_ptr<const GifInfo> gif = std::move(blocks);
     return [data, size, gif](int index, std::vector<uint8_t>* indices) {
         if (index < 0 || static_cast<size_t>(index) >= gif->frames.size()) return false;
         const GifFrameInfo& frame = gif->frames[static_cast<size_t>(index)];
