@@ -40,6 +40,8 @@ struct WindowParams {
     // system frame's bits and WS_VISIBLE, plus WS_MINIMIZEBOX (toolkit/README.md); SDL's
     // windows have no such styles.
     DWORD style = 0, exStyle = 0;
+    // The module whose resources the window draws from: its pictures, its icon.
+    HINSTANCE module = nullptr;
 };
 
 // The window object as a driver sees it (CWindowWnd). Called on the UI thread only.

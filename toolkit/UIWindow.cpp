@@ -1,5 +1,7 @@
 #include "UIWindow.h"
 
+#include "UIManager.h"
+
 CWindowWnd::CWindowWnd() = default;
 
 // A window object deleted while its window lives takes the window with it.
@@ -35,6 +37,7 @@ HWND CWindowWnd::Create(HWND, LPCWSTR name, DWORD style, DWORD exStyle, int x, i
     params.cy = size.cy;
     params.style = style;
     params.exStyle = exStyle;
+    params.module = CPaintManagerUI::GetResourceDll();
     // The window is always borderless: the skin draws its own caption and frame.
     if (!toolkit::CreateNativeWindow(this, params)) return nullptr;
     if (m_hWnd && (style & WS_VISIBLE)) ShowWindow(true, false);

@@ -128,14 +128,14 @@ protected:
 
     void Pump() { CPaintManagerUI::ProcessPendingMessages(); }
     HWND Hwnd() { return window_->GetHWND(); }
-    SDL_Surface* Screen() { return SDL_GetWindowSurface(Hwnd()->window); }
+    SDL_Surface* Screen() { return SDL_GetWindowSurface(Hwnd()->SdlWindow()); }
     Rgb At(int x, int y) { return PixelOf(Screen(), x, y); }
 
     void Push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1); }
     void MouseMove(int x, int y, Uint32 buttons = 0) {
         SDL_Event e{};
         e.type = SDL_MOUSEMOTION;
-        e.motion.windowID = SDL_GetWindowID(Hwnd()->window);
+        e.motion.windowID = SDL_GetWindowID(Hwnd()->SdlWindow());
         e.motion.state = buttons;
         e.motion.x = x;
         e.motion.y = y;
@@ -145,7 +145,7 @@ protected:
     void MouseButton(bool down, int x, int y) {
         SDL_Event e{};
         e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.windowID = SDL_GetWindowID(Hwnd()->window);
+        e.button.windowID = SDL_GetWindowID(Hwnd()->SdlWindow());
         e.button.button = SDL_BUTTON_LEFT;
         e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
         e.button.x = x;
@@ -161,7 +161,7 @@ protected:
     void Key(SDL_Keycode key, bool repeat = false, Uint16 mod = KMOD_NONE) {
         SDL_Event e{};
         e.type = SDL_KEYDOWN;
-        e.key.windowID = SDL_GetWindowID(Hwnd()->window);
+        e.key.windowID = SDL_GetWindowID(Hwnd()->SdlWindow());
         e.key.state = SDL_PRESSED;
         e.key.repeat = repeat ? 1 : 0;
         e.key.keysym.sym = key;

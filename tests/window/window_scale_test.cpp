@@ -21,7 +21,7 @@ int Mid(int layout) { return Px(layout + 0.5); }
 
 TEST_F(WindowTest, IsTheLayoutsSizeTimesTheFactor) {
     int w = 0, h = 0;
-    SDL_GetWindowSize(Hwnd()->window, &w, &h);
+    SDL_GetWindowSize(Hwnd()->SdlWindow(), &w, &h);
     EXPECT_EQ(w, Px(458));
     EXPECT_EQ(h, Px(358));
     EXPECT_EQ(Screen()->w, Px(458));
@@ -62,7 +62,7 @@ TEST_F(WindowTest, ControlTableAtTheFactor) {
         // pixel (clear of the sizing border).
         MouseMove(Mid((pos.left + pos.right) / 2), Mid((pos.top + pos.bottom) / 2));
         EXPECT_EQ(manager.GetHot(), row.button ? control : nullptr);
-        EXPECT_EQ(Hwnd()->cursor, row.button ? UICursor::Hand : UICursor::Arrow);
+        EXPECT_EQ(Hwnd()->Cursor(), row.button ? UICursor::Hand : UICursor::Arrow);
         if (!row.button || pos.top < 4) continue;
         MouseMove(Px(pos.left) + (pos.left < 4 ? Px(4) : 0), Px(pos.top));
         EXPECT_EQ(manager.GetHot(), control);
@@ -71,9 +71,9 @@ TEST_F(WindowTest, ControlTableAtTheFactor) {
     }
     // The border keeps its four layout pixels.
     MouseMove(Mid(200), Px(4) - 1);
-    EXPECT_EQ(Hwnd()->cursor, UICursor::SizeNS);
+    EXPECT_EQ(Hwnd()->Cursor(), UICursor::SizeNS);
     MouseMove(Mid(200), Px(4));
-    EXPECT_EQ(Hwnd()->cursor, UICursor::Arrow);
+    EXPECT_EQ(Hwnd()->Cursor(), UICursor::Arrow);
     // A click at the place of a button clicks it.
     Click(Mid(229), Mid(126));
     EXPECT_EQ(window_->clicks, std::vector<std::wstring>{L"repairbtn"});
@@ -116,12 +116,12 @@ TEST_F(WindowTest, TheCirclesTooltipLeavesItsLineUncovered) {
     window_->Manager().SetToolTip(L"status-bg", L"点击修复：重新写入全部解码器文件\nC:\\Users");
     MouseMove(Mid(60), Mid(150));
     MouseMove(Mid(229), Mid(126));
-    auto shown = [&] { return Hwnd()->toolTip && Hwnd()->toolTip->IsShown(); };
+    auto shown = [&] { return Hwnd()->ToolTip() && Hwnd()->ToolTip()->IsShown(); };
     ASSERT_TRUE(PumpUntil(shown));
     int wx = 0, wy = 0, tx = 0, ty = 0, tw = 0, th = 0;
-    SDL_GetWindowPosition(Hwnd()->window, &wx, &wy);
-    SDL_GetWindowPosition(Hwnd()->toolTip->Window(), &tx, &ty);
-    SDL_GetWindowSize(Hwnd()->toolTip->Window(), &tw, &th);
+    SDL_GetWindowPosition(Hwnd()->SdlWindow(), &wx, &wy);
+    SDL_GetWindowPosition(Hwnd()->ToolTip()->Window(), &tx, &ty);
+    SDL_GetWindowSize(Hwnd()->ToolTip()->Window(), &tw, &th);
     const RECT tip{tx, ty, tx + tw, ty + th};
     const RECT line{wx + Px(129), wy + Px(220), wx + Px(329), wy + Px(250)};
     EXPECT_TRUE(toolkit::IsEmpty(toolkit::Intersect(tip, line)))

@@ -19,17 +19,17 @@ namespace {
 
 TEST_F(WindowTest, TakesTheLayoutsSizeAndIsCentredBeforeShowing) {
     int w = 0, h = 0;
-    SDL_GetWindowSize(Hwnd()->window, &w, &h);
+    SDL_GetWindowSize(Hwnd()->SdlWindow(), &w, &h);
     EXPECT_EQ(w, 458);
     EXPECT_EQ(h, 358);
     EXPECT_EQ(window_->initCalls, 1);
     SDL_Rect area;
     ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &area), 0);
     int x = 0, y = 0;
-    SDL_GetWindowPosition(Hwnd()->window, &x, &y);
+    SDL_GetWindowPosition(Hwnd()->SdlWindow(), &x, &y);
     EXPECT_EQ(x, area.x + (area.w - 458) / 2);
     EXPECT_EQ(y, area.y + (area.h - 358) / 2);
-    EXPECT_TRUE(SDL_GetWindowFlags(Hwnd()->window) & SDL_WINDOW_BORDERLESS);
+    EXPECT_TRUE(SDL_GetWindowFlags(Hwnd()->SdlWindow()) & SDL_WINDOW_BORDERLESS);
 }
 
 TEST_F(WindowTest, ImageLandsOnItsDestRectangle) {
@@ -61,7 +61,7 @@ TEST_F(WindowTest, CloseButtonTurnsRedWhenThePointerEnters) {
     MouseMove(448, 10);
     EXPECT_TRUE(Near(At(440, 10), red, 1));
     EXPECT_TRUE(Near(At(457, 19), red, 1));
-    EXPECT_EQ(Hwnd()->cursor, UICursor::Hand);
+    EXPECT_EQ(Hwnd()->Cursor(), UICursor::Hand);
     // Pushed shows the same red square; leaving brings the normal image back.
     MouseButton(true, 448, 10);
     EXPECT_TRUE(Near(At(440, 10), red, 1));
@@ -147,7 +147,7 @@ TEST_F(WindowTest, PressesOnTheBorderAndCaptionDontClick) {
 // Without a window manager to hand the drag to, the window follows the pointer itself, but
 // only once it has travelled past the threshold with the button held.
 TEST_F(WindowTest, CaptionDragMovesTheWindowOnlyPastTheThreshold) {
-    SDL_Window* sdl = Hwnd()->window;
+    SDL_Window* sdl = Hwnd()->SdlWindow();
     SDL_SetWindowPosition(sdl, 200, 100);
     auto position = [sdl] {
         SDL_Point p{};
@@ -194,13 +194,13 @@ TEST_F(WindowTest, CaptionDragMovesTheWindowOnlyPastTheThreshold) {
 
 TEST_F(WindowTest, CursorFollowsWhatIsUnderThePointer) {
     MouseMove(229, 126);
-    EXPECT_EQ(Hwnd()->cursor, UICursor::Hand);  // the page button
+    EXPECT_EQ(Hwnd()->Cursor(), UICursor::Hand);  // the page button
     MouseMove(1, 100);
-    EXPECT_EQ(Hwnd()->cursor, UICursor::SizeWE);
+    EXPECT_EQ(Hwnd()->Cursor(), UICursor::SizeWE);
     MouseMove(100, 356);
-    EXPECT_EQ(Hwnd()->cursor, UICursor::SizeNS);
+    EXPECT_EQ(Hwnd()->Cursor(), UICursor::SizeNS);
     MouseMove(100, 150);
-    EXPECT_EQ(Hwnd()->cursor, UICursor::Arrow);
+    EXPECT_EQ(Hwnd()->Cursor(), UICursor::Arrow);
 }
 
 TEST_F(WindowTest, FocusCueAfterTabGoneAfterAClick) {
@@ -232,14 +232,14 @@ TEST_F(WindowTest, AHeldKeyClicksOnce) {
 TEST_F(WindowTest, TooltipAfterARestGoneAfterLeaving) {
     MouseMove(300, 150);
     MouseMove(448, 10);
-    auto shown = [&] { return Hwnd()->toolTip && Hwnd()->toolTip->IsShown(); };
+    auto shown = [&] { return Hwnd()->ToolTip() && Hwnd()->ToolTip()->IsShown(); };
     EXPECT_FALSE(shown());  // not at once
     ASSERT_TRUE(PumpUntil(shown));
-    EXPECT_EQ(Hwnd()->toolTip->Text(), L"关闭");
+    EXPECT_EQ(Hwnd()->ToolTip()->Text(), L"关闭");
     // Below the button, near it.
     int wx = 0, wy = 0, tx = 0, ty = 0;
-    SDL_GetWindowPosition(Hwnd()->window, &wx, &wy);
-    SDL_GetWindowPosition(Hwnd()->toolTip->Window(), &tx, &ty);
+    SDL_GetWindowPosition(Hwnd()->SdlWindow(), &wx, &wy);
+    SDL_GetWindowPosition(Hwnd()->ToolTip()->Window(), &tx, &ty);
     EXPECT_GE(ty, wy + 20);
     EXPECT_LE(ty, wy + 40);
     MouseMove(300, 150);
@@ -329,8 +329,8 @@ TEST_F(WindowTest, CloseRequestsDestroyTheWindowOnce) {
         SCOPED_TRACE(c.name);
         if (!window_) SetUp();
         HWND hwnd = Hwnd();
-        c.event.key.windowID = SDL_GetWindowID(hwnd->window);  // same field for both
-        c.event.window.windowID = SDL_GetWindowID(hwnd->window);
+        c.event.key.windowID = SDL_GetWindowID(hwnd->SdlWindow());  // same field for both
+        c.event.window.windowID = SDL_GetWindowID(hwnd->SdlWindow());
         Push(c.event);
         CPaintManagerUI::MessageLoop();  // ends on the quit OnDestroy posts
         EXPECT_EQ(window_->destroyCalls, 1);

@@ -100,8 +100,8 @@ protected:
 TEST_F(ShadowTest, NoCompositorNoShadow) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "run through tests/support/run-in-x11";
     Open();
-    EXPECT_FALSE(toolkit::Shadow::CompositorRunning(window_->GetHWND()->window));
-    EXPECT_EQ(window_->GetHWND()->shadow, nullptr);
+    EXPECT_FALSE(toolkit::Shadow::CompositorRunning(window_->GetHWND()->SdlWindow()));
+    EXPECT_EQ(window_->GetHWND()->DropShadow(), nullptr);
 }
 
 TEST_F(ShadowTest, WithCompositorAClickThroughShadowFollowsTheWindow) {
@@ -109,8 +109,8 @@ TEST_F(ShadowTest, WithCompositorAClickThroughShadowFollowsTheWindow) {
     Display* display = compositor.display();
     ASSERT_NE(display, nullptr);
     Open();
-    ASSERT_NE(window_->GetHWND()->shadow, nullptr);
-    SDL_Window* sdl = window_->GetHWND()->window;
+    ASSERT_NE(window_->GetHWND()->DropShadow(), nullptr);
+    SDL_Window* sdl = window_->GetHWND()->SdlWindow();
 
     ::Window shadow = 0;
     XWindowAttributes attributes{};
@@ -173,7 +173,7 @@ TEST_F(ShadowTest, WindowTakesTheLargeImageOfTheIconGroup) {
     Open();
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    ASSERT_TRUE(SDL_GetWindowWMInfo(window_->GetHWND()->window, &info));
+    ASSERT_TRUE(SDL_GetWindowWMInfo(window_->GetHWND()->SdlWindow(), &info));
     Display* display = info.info.x11.display;
     Atom type = 0;
     int format = 0;

@@ -96,13 +96,14 @@ const gchar* Keep(AtkObject* object, const char* key, const std::wstring& text) 
 }
 
 bool WindowShown(HWND window) {
-    const Uint32 flags = window && window->window ? SDL_GetWindowFlags(window->window) : 0;
+    const Uint32 flags =
+        window && window->SdlWindow() ? SDL_GetWindowFlags(window->SdlWindow()) : 0;
     return (flags & SDL_WINDOW_SHOWN) && !(flags & SDL_WINDOW_MINIMIZED);
 }
 
 bool WindowActive(HWND window) {
-    return window && window->window &&
-           (SDL_GetWindowFlags(window->window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    return window && window->SdlWindow() &&
+           (SDL_GetWindowFlags(window->SdlWindow()) & SDL_WINDOW_INPUT_FOCUS) != 0;
 }
 
 // Layout units and device pixels as the driver's ScaleFactor converts them (UIScale.h), which
@@ -111,15 +112,15 @@ LONG FloorDiv(long long a, long long b) {
     return static_cast<LONG>(a >= 0 ? a / b : -((-a + b - 1) / b));
 }
 LONG ToDevice(HWND window, LONG v) {
-    return FloorDiv(static_cast<long long>(v) * window->scale.Quarters() + 2, 4);
+    return FloorDiv(static_cast<long long>(v) * window->Scale().Quarters() + 2, 4);
 }
-LONG ToLayoutUnit(HWND window, LONG v) { return FloorDiv(4LL * v + 1, window->scale.Quarters()); }
+LONG ToLayoutUnit(HWND window, LONG v) { return FloorDiv(4LL * v + 1, window->Scale().Quarters()); }
 
 // A place in layout units in the coordinates ATK asks for.
 void Extents(HWND window, const RECT& layout, AtkCoordType coords, gint* x, gint* y, gint* w,
              gint* h) {
     int left = 0, top = 0;
-    if (coords == ATK_XY_SCREEN) SDL_GetWindowPosition(window->window, &left, &top);
+    if (coords == ATK_XY_SCREEN) SDL_GetWindowPosition(window->SdlWindow(), &left, &top);
     const RECT d{ToDevice(window, layout.left), ToDevice(window, layout.top),
                  ToDevice(window, layout.right), ToDevice(window, layout.bottom)};
     if (x) *x = left + d.left;
@@ -131,8 +132,8 @@ void Extents(HWND window, const RECT& layout, AtkCoordType coords, gint* x, gint
 // A point in ATK's coordinates in the window's layout units; false outside the window.
 bool ToLayout(HWND window, gint x, gint y, AtkCoordType coords, POINT* pt) {
     int left = 0, top = 0, w = 0, h = 0;
-    if (coords == ATK_XY_SCREEN) SDL_GetWindowPosition(window->window, &left, &top);
-    SDL_GetWindowSize(window->window, &w, &h);
+    if (coords == ATK_XY_SCREEN) SDL_GetWindowPosition(window->SdlWindow(), &left, &top);
+    SDL_GetWindowSize(window->SdlWindow(), &w, &h);
     x -= left;
     y -= top;
     if (x < 0 || y < 0 || x >= w || y >= h) return false;
@@ -365,8 +366,8 @@ static toolkit::AtkTree* TreeOf(gpointer frame) { return reinterpret_cast<SvFram
 
 static const gchar* sv_frame_get_name(AtkObject* object) {
     toolkit::AtkTree* tree = TreeOf(object);
-    if (!tree || !tree->Window()->window) return nullptr;
-    return Keep(object, "sv-name", Wide(SDL_GetWindowTitle(tree->Window()->window)));
+    if (!tree || !tree->Window()->SdlWindow()) return nullptr;
+    return Keep(object, "sv-name", Wide(SDL_GetWindowTitle(tree->Window()->SdlWindow())));
 }
 
 static gint sv_frame_get_n_children(AtkObject* object) {
@@ -418,7 +419,7 @@ static void sv_frame_init(SvFrame*) {}
 static void sv_frame_get_extents(AtkComponent* component, gint* x, gint* y, gint* w, gint* h,
                                  AtkCoordType coords) {
     toolkit::AtkTree* tree = TreeOf(component);
-    if (!tree || !tree->Window()->window) {
+    if (!tree || !tree->Window()->SdlWindow()) {
         if (x) *x = -1;
         if (y) *y = -1;
         if (w) *w = -1;
@@ -426,8 +427,8 @@ static void sv_frame_get_extents(AtkComponent* component, gint* x, gint* y, gint
         return;
     }
     int left = 0, top = 0, width = 0, height = 0;
-    if (coords == ATK_XY_SCREEN) SDL_GetWindowPosition(tree->Window()->window, &left, &top);
-    SDL_GetWindowSize(tree->Window()->window, &width, &height);
+    if (coords == ATK_XY_SCREEN) SDL_GetWindowPosition(tree->Window()->SdlWindow(), &left, &top);
+    SDL_GetWindowSize(tree->Window()->SdlWindow(), &width, &height);
     if (x) *x = left;
     if (y) *y = top;
     if (w) *w = width;

@@ -1,5 +1,5 @@
-// The SDL driver's entry points that aren't the window or the loop: getting ready for a
-// window, and the error box.
+// The SDL driver's entry points but the loop (message_loop.cpp): windows, getting ready for
+// a window, and the error box.
 #include <SDL.h>
 
 #include <cstdio>
@@ -7,11 +7,16 @@
 #include "UIDriver.h"
 #include "display_scale.h"
 #include "font_lookup.h"
+#include "native_window.h"
 #include "sdl_pictures.h"
 #include "window_icon.h"
 #include "x11_window.h"
 
 namespace toolkit {
+
+NativeWindow* CreateNativeWindow(WindowOwner* owner, const WindowParams& params) {
+    return HWND__::Create(owner, params);
+}
 
 void PrepareWindow(HINSTANCE module, const std::vector<PictureName>& pictures) {
     // The decoding thread may ask the X server for the scale while SDL connects to it.

@@ -50,8 +50,9 @@ int Win32Window::LiveCount() { return g_liveWindows; }
 
 Win32Window::Win32Window(WindowOwner* owner, HINSTANCE module)
     : owner_(owner),
+      module_(module),
       scale_(WindowScale(nullptr)),
-      render_(std::make_unique<GdiRender>(module, scale_)) {}
+      render_(std::make_unique<GdiRender>(module_, scale_)) {}
 
 Win32Window::~Win32Window() = default;
 
@@ -71,7 +72,7 @@ Win32Window* Win32Window::Create(WindowOwner* owner, const WindowParams& params)
         if (!RegisterClassExW(&wc)) return nullptr;
     }
     BecomeDpiAware();
-    auto* made = new Win32Window(owner, CPaintManagerUI::GetResourceDll());
+    auto* made = new Win32Window(owner, params.module);
     g_creating = made;
     const SIZE device = made->scale_.ToDevice(SIZE{std::max(params.cx, 1), std::max(params.cy, 1)});
     const DWORD style = (params.style & ~kDroppedStyle) | kAddedStyle;
@@ -154,6 +155,14 @@ LRESULT Win32Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DPICHANGED:
             OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
             return 0;
+        case WM_PAINT:
+            Paint();
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;  // the paint covers everything
+        case WM_TIMER:
+            OnTimer(wParam);
+            return 0;
         case WM_WINDOWPOSCHANGED:
             // Moved, sized, shown, hidden, minimised or raised: the shadow follows once the
             // system has done its part (WM_MOVE, WM_SIZE).
@@ -217,7 +226,7 @@ void Win32Window::OnDpiChanged(UINT dpi, const RECT& suggested) {
     if (scale != scale_) {
         const SIZE layout = ClientSize();
         scale_ = scale;
-        render_ = std::make_unique<GdiRender>(CPaintManagerUI::GetResourceDll(), scale_);
+        render_ = std::make_unique<GdiRender>(module_, scale_);
         // The manager measures and draws with the new render from now on.
         if (manager_) manager_->Init(this, render_.get());
         toolTip_.reset();
@@ -344,30 +353,36 @@ void Win32Window::Paint() {
 
 bool Win32Window::OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     *result = 0;
-    switch (message) {
-        case WM_PAINT:
-            Paint();
-            return true;
-        case WM_ERASEBKGND:
-            *result = 1;  // the paint covers everything
-            return true;
-        case WM_TIMER:
-            OnTimer(wParam);
-            return true;
-        default:
-            break;
-    }
     if (!manager_) return false;
     switch (message) {
-        case WM_SETCURSOR: {
+        case WM_SETCURSOR:
             if (reinterpret_cast<HWND>(wParam) != window_) return false;
-            POINT pt{};
-            GetCursorPos(&pt);
-            ScreenToClient(window_, &pt);
-            SetCursor(LoadCursorW(nullptr, CursorShape(manager_->GetCursor(ToLayout(pt)))));
+            UpdateCursor();
             *result = TRUE;
             return true;
-        }
+        case WM_KEYDOWN:
+            return OnKeyDown(static_cast<UINT>(wParam), lParam);
+        default:
+            return OnPointer(message, wParam, lParam);
+    }
+}
+
+void Win32Window::UpdateCursor() {
+    POINT pt{};
+    GetCursorPos(&pt);
+    ScreenToClient(window_, &pt);
+    SetCursor(LoadCursorW(nullptr, CursorShape(manager_->GetCursor(ToLayout(pt)))));
+}
+
+bool Win32Window::OnKeyDown(UINT key, LPARAM lParam) {
+    if (key != VK_TAB && key != VK_SPACE && key != VK_RETURN) return false;
+    // Bit 30: the key was down already, this is the keyboard's auto-repeat.
+    manager_->OnKeyDown(key, (lParam & (1 << 30)) != 0, GetKeyState(VK_SHIFT) < 0);
+    return true;
+}
+
+bool Win32Window::OnPointer(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
         case WM_MOUSEMOVE:
             if (!trackingLeave_) {
                 TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, window_, 0};
@@ -417,13 +432,6 @@ bool Win32Window::OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* r
             RECT client{};
             GetClientRect(window_, &client);
             if (!PtInRect(&client, device)) manager_->OnMouseLeave();
-            return true;
-        }
-        case WM_KEYDOWN: {
-            const UINT key = static_cast<UINT>(wParam);
-            if (key != VK_TAB && key != VK_SPACE && key != VK_RETURN) return false;
-            // Bit 30: the key was down already, this is the keyboard's auto-repeat.
-            manager_->OnKeyDown(key, (lParam & (1 << 30)) != 0, GetKeyState(VK_SHIFT) < 0);
             return true;
         }
         default:

@@ -52,7 +52,12 @@ private:
     LRESULT ToOwner(UINT message, WPARAM wParam, LPARAM lParam);
     // The pointer, the keys and the cursor for the manager; true when handled.
     bool OnInput(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    bool OnPointer(UINT message, WPARAM wParam, LPARAM lParam);
+    bool OnKeyDown(UINT key, LPARAM lParam);
+    void UpdateCursor();
+    // WM_PAINT: the dirty part, painted by the manager into the back buffer and shown.
     void Paint();
+    // WM_TIMER: the tick of the control's timer it stands for.
     void OnTimer(UINT_PTR timer);
     // WM_DPICHANGED: drawn at the new monitor's factor, at the place the system suggests.
     void OnDpiChanged(UINT dpi, const RECT& suggested);
@@ -68,6 +73,7 @@ private:
     void OnGone();
 
     WindowOwner* owner_;
+    HINSTANCE module_;  // whose resources the window draws from
     HWND window_ = nullptr;
     ScaleFactor scale_;
     std::unique_ptr<GdiRender> render_;
