@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cwchar>
 #include <fstream>
 
+#include "UIResources.h"
 #include "UIValues.h"
 
 namespace {
@@ -13,19 +13,11 @@ HINSTANCE g_instance = nullptr;
 
 // The resource named by a decimal number, of type "xml", from the toolkit's module.
 bool ReadLayoutResource(const std::wstring& source, const void** data, size_t* size) {
-    if (source.empty() || source.size() > 5) return false;
-    for (wchar_t c : source)
-        if (c < L'0' || c > L'9') return false;
-    const long number = std::wcstol(source.c_str(), nullptr, 10);
-    if (number < 1 || number > 0xFFFF) return false;
-    HMODULE module = CPaintManagerUI::GetResourceDll();
-    HRSRC resource = FindResourceW(module, MAKEINTRESOURCEW(number), L"xml");
-    if (!resource) return false;
-    HGLOBAL loaded = LoadResource(module, resource);
-    const void* locked = loaded ? LockResource(loaded) : nullptr;
-    if (!locked) return false;
-    *data = locked;
-    *size = SizeofResource(module, resource);
+    const toolkit::ResourceBytes bytes =
+        toolkit::FindResourceBytes(CPaintManagerUI::GetResourceDll(), source, L"xml");
+    if (!bytes) return false;
+    *data = bytes.data;
+    *size = bytes.size;
     return true;
 }
 

@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "UIGif.h"
+#include "UIManager.h"
+#include "UIResources.h"
 #include "display_scale.h"
 #include "font_lookup.h"
-#include "gif_frames.h"
-#include "gif_player.h"
-#include "picture_store.h"
 #include "resource_module.h"
+#include "sdl_pictures.h"
 #include "sdl_render.h"
-#include "UIManager.h"
 
 namespace {
 
@@ -358,16 +358,6 @@ std::vector<unsigned char> ThreeFrameGif() {
     return gif;
 }
 
-TEST(GifFrames, DelaysAsTheFileGivesThem) {
-    const auto gif = ThreeFrameGif();
-    EXPECT_EQ(toolkit::ReadGifFrameDelays(gif.data(), gif.size()), (std::vector<int>{100, 10, 30}));
-    // Not a GIF, or cut short: nothing, or the frames that are whole.
-    const unsigned char png[] = {0x89, 'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_TRUE(toolkit::ReadGifFrameDelays(png, sizeof png).empty());
-    EXPECT_EQ(toolkit::ReadGifFrameDelays(gif.data(), gif.size() - 10).size(), 2u);
-    EXPECT_TRUE(toolkit::ReadGifFrameDelays(gif.data(), 5).empty());
-}
-
 // A 2 × 1 GIF in black and white: the first frame whole, then single pixels over it.
 std::vector<unsigned char> PatchedGif() {
     std::vector<unsigned char> gif = {'G',  'I', 'F', '8', '9', 'a', 2,   0,   1,  0,
@@ -394,13 +384,15 @@ std::vector<unsigned char> PatchedGif() {
     return gif;
 }
 
+// The frames' palette indices as SDL_image decodes them, composed by the toolkit.
 TEST(GifFrames, EachFrameDrawnOverWhatTheOneBeforeLeft) {
     const auto gif = PatchedGif();
-    toolkit::GifPlayer player(gif.data(), gif.size());
+    toolkit::GifInfo info;
+    ASSERT_TRUE(toolkit::ReadGifInfo(gif.data(), gif.size(), &info));
+    toolkit::GifComposer player(info, toolkit::MakeGifFrameDecoder(gif.data(), gif.size(), info));
     ASSERT_EQ(player.FrameCount(), 3);
     auto pixels = [&player](int frame) {
-        SDL_Surface* s = player.Frame(frame);
-        const Uint32* p = s ? static_cast<const Uint32*>(s->pixels) : nullptr;
+        const uint32_t* p = player.Frame(frame);
         return p ? std::vector<Uint32>{p[0], p[1]} : std::vector<Uint32>{};
     };
     EXPECT_EQ(pixels(0), (std::vector<Uint32>{0xFF000000, 0xFFFFFFFF}));
@@ -435,7 +427,7 @@ TEST(GifFrames, AnimationFromResources) {
     SDL_FreeSurface(target);
 }
 
-TEST(PictureStore, LayoutPicturesAreDecodedOnceAndShared) {
+TEST(PictureCache, LayoutPicturesAreDecodedOnceAndShared) {
     const std::string layout =
         "<Window size=\"458,358\"><VerticalLayout bkimage=\"res='1' restype='png'\">"
         "<Label bkimage=\"res='2' restype='PNG' source='0,0,1,1'\" text=\"res='x'\"/>"
@@ -450,11 +442,11 @@ TEST(PictureStore, LayoutPicturesAreDecodedOnceAndShared) {
               (std::vector<toolkit::PictureName>{{L"1", L"png"}, {L"2", L"PNG"}, {L"3", L""}}));
 
     Pictures pictures;
-    auto& store = toolkit::PictureStore::Instance();
+    auto& store = toolkit::SharedPictures();
     store.Prefetch(pictures.Module(), names);
-    const toolkit::PictureStore::Surface first = store.Find(pictures.Module(), {L"1", L"PNG"});
+    const toolkit::PictureCache::Picture first = store.Find(pictures.Module(), {L"1", L"PNG"});
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->w, 4);
+    EXPECT_EQ(first->width, 4);
     EXPECT_EQ(store.Find(pictures.Module(), {L"1", L"png"}), first);
     EXPECT_EQ(store.Find(pictures.Module(), {L"9", L"png"}), nullptr);
     // Two renders (two windows) share the decoded picture.
@@ -467,10 +459,11 @@ TEST(PictureStore, LayoutPicturesAreDecodedOnceAndShared) {
         SIZE size{};
         EXPECT_TRUE(one.GetImageSize(L"2", L"png", &size));
         EXPECT_TRUE(two.GetImageSize(L"2", L"png", &size));
-        EXPECT_EQ(store.Find(pictures.Module(), {L"2", L"png"})->w, 2);
+        EXPECT_EQ(store.Find(pictures.Module(), {L"2", L"png"})->width, 2);
         // Once a render has drawn it, it holds its own copy and the store lets go of the
         // decoded picture; the other render still has it.
-        std::weak_ptr<SDL_Surface> decoded = store.Find(pictures.Module(), {L"2", L"png"});
+        std::weak_ptr<const toolkit::DecodedPicture> decoded =
+            store.Find(pictures.Module(), {L"2", L"png"});
         one.DrawImage(L"2", L"png", {0, 0, 2, 1}, {0, 0, 4, 4}, {0, 0, 4, 4});
         EXPECT_FALSE(decoded.expired());  // held by the second render
         two.DrawImage(L"2", L"png", {0, 0, 2, 1}, {0, 0, 4, 4}, {0, 0, 4, 4});

@@ -22,7 +22,7 @@
 #define TEST_WINDOW_SCALE "1"
 #endif
 #include "native_window.h"
-#include "resource_bytes.h"
+#include "UIResources.h"
 
 constexpr UINT WM_TEST_PING = WM_USER + 7;
 constexpr UINT WM_TEST_QUIT = WM_USER + 8;
@@ -91,7 +91,8 @@ inline bool Near(Rgb a, Rgb b, int tolerance) {
 
 // A picture of the executable's resources, decoded on its own for comparison.
 inline SDL_Surface* LoadPicture(int number, LPCWSTR type = L"PNG") {
-    toolkit::Bytes bytes = toolkit::ResourceBytes(CPaintManagerUI::GetResourceDll(), number, type);
+    toolkit::ResourceBytes bytes =
+        toolkit::FindResourceBytes(CPaintManagerUI::GetResourceDll(), number, type);
     if (!bytes) return nullptr;
     SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data, static_cast<int>(bytes.size)), 1);
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);

@@ -9,8 +9,9 @@
 #include <cstring>
 #include <thread>
 
-#include "gif_player.h"
-#include "resource_bytes.h"
+#include "UIGif.h"
+#include "UIResources.h"
+#include "sdl_pictures.h"
 #include "test_window.h"
 #include "tooltip_window.h"
 
@@ -356,27 +357,30 @@ TEST(WindowAnimations, PlayAsTheImageDecoderComposesThem) {
     for (const wchar_t* type : {L"PNG", L"PNG2X", L"PNG3X"}) {
         for (int number : {142, 148}) {
             SCOPED_TRACE(std::to_string(number) + " " + toolkit::WideToUtf8(type));
-            const toolkit::Bytes gif =
-                toolkit::ResourceBytes(GetModuleHandleW(nullptr), number, type);
+            const toolkit::ResourceBytes gif =
+                toolkit::FindResourceBytes(GetModuleHandleW(nullptr), number, type);
             ASSERT_TRUE(gif);
             IMG_Animation* decoded =
                 IMG_LoadAnimation_RW(SDL_RWFromConstMem(gif.data, int(gif.size)), 1);
             ASSERT_NE(decoded, nullptr) << IMG_GetError();
-            toolkit::GifPlayer player(gif.data, gif.size);
+            toolkit::GifInfo info;
+            ASSERT_TRUE(toolkit::ReadGifInfo(gif.data, gif.size, &info));
+            toolkit::GifComposer player(info,
+                                        toolkit::MakeGifFrameDecoder(gif.data, gif.size, info));
             ASSERT_EQ(player.FrameCount(), decoded->count);
             int differing = 0;
             for (int round = 0; round < 2; ++round) {
                 for (int i = 0; i < decoded->count; ++i) {
                     SDL_Surface* expected =
                         SDL_ConvertSurfaceFormat(decoded->frames[i], SDL_PIXELFORMAT_ARGB8888, 0);
-                    const SDL_Surface* shown = player.Frame(i);
-                    bool same =
-                        expected && shown && shown->w == expected->w && shown->h == expected->h;
-                    for (int y = 0; same && y < shown->h; ++y)
+                    const uint32_t* shown = player.Frame(i);
+                    bool same = expected && shown && info.width == expected->w &&
+                                info.height == expected->h;
+                    for (int y = 0; same && y < info.height; ++y)
                         same = std::memcmp(
-                                   static_cast<const char*>(shown->pixels) + y * shown->pitch,
+                                   shown + size_t(y) * info.width,
                                    static_cast<const char*>(expected->pixels) + y * expected->pitch,
-                                   size_t(shown->w) * 4) == 0;
+                                   size_t(info.width) * 4) == 0;
                     differing += !same;
                     SDL_FreeSurface(expected);
                 }

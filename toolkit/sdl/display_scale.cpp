@@ -9,8 +9,6 @@
 #include <mutex>
 #include <sstream>
 
-#include "resource_bytes.h"
-
 namespace toolkit {
 namespace {
 
@@ -80,22 +78,6 @@ ScaleFactor DisplayScale() {
         scale = DisplayScaleFrom(gdk, gdkDpi, told ? 0 : ReadXftDpi());
     });
     return scale;
-}
-
-std::wstring ScaledPictureType(const std::wstring& restype, int factor) {
-    return factor <= 1 ? restype : restype + std::to_wstring(factor) + L"X";
-}
-
-PictureName ScaledPicture(HINSTANCE module, const PictureName& name, ScaleFactor scale,
-                          int* factor) {
-    const int k = scale.PictureFactor(
-        [&](int candidate) {
-            return static_cast<bool>(
-                ResourceBytes(module, name.first, ScaledPictureType(name.second, candidate)));
-        },
-        kMaxPictureFactor);
-    if (factor) *factor = k;
-    return {name.first, ScaledPictureType(name.second, k)};
 }
 
 }  // namespace toolkit

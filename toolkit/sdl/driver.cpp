@@ -8,7 +8,7 @@
 #include "display_scale.h"
 #include "font_lookup.h"
 #include "native_window.h"
-#include "picture_store.h"
+#include "sdl_pictures.h"
 #include "window_icon.h"
 #include "x11_window.h"
 
@@ -24,7 +24,7 @@ void PrepareWindow(HINSTANCE module, const std::vector<PictureName>& pictures) {
     WarmUpFontLookup();
     // The variants drawn for the desktop's scale, which the window's render will ask for,
     // worked out on the decoding thread: finding the scale may ask the X server.
-    PictureStore::Instance().Prefetch(module, [module, pictures] {
+    SharedPictures().Prefetch(module, [module, pictures] {
         std::vector<PictureName> all;
         const PictureName icon = LargeIconPicture(module);
         if (!icon.first.empty()) all.push_back(icon);

@@ -6,10 +6,7 @@
 #include "UIFocusRing.h"
 #include "display_scale.h"
 #include "font_lookup.h"
-#include "gif_frames.h"
-#include "gif_player.h"
-#include "picture_store.h"
-#include "resource_bytes.h"
+#include "sdl_pictures.h"
 #include "UIValues.h"
 
 namespace toolkit {
@@ -209,10 +206,10 @@ SdlRender::Picture& SdlRender::FindPicture(const std::wstring& res, const std::w
     const PictureName variant = ScaledPicture(module_, {res, restype}, scale_, &picture.factor);
     picture.res = variant.first;
     picture.restype = variant.second;
-    picture.surface = PictureStore::Instance().Find(module_, variant);
-    if (picture.surface) {
-        picture.width = picture.surface->w;
-        picture.height = picture.surface->h;
+    picture.decoded = SharedPictures().Find(module_, variant);
+    if (picture.decoded) {
+        picture.width = picture.decoded->width;
+        picture.height = picture.decoded->height;
     }
     return pictures_.emplace(key, std::move(picture)).first->second;
 }
@@ -230,13 +227,16 @@ void SdlRender::DrawImage(const std::wstring& res, const std::wstring& restype, 
     if (IsEmpty(source) || IsEmpty(dest)) return;
     Picture& picture = FindPicture(res, restype);
     if (!picture.texture) {
-        if (!picture.surface) return;
-        picture.texture = SDL_CreateTextureFromSurface(renderer_, picture.surface.get());
+        if (!picture.decoded) return;
+        SDL_Surface* surface = SurfaceOver(*picture.decoded);
+        if (!surface) return;
+        picture.texture = SDL_CreateTextureFromSurface(renderer_, surface);
+        SDL_FreeSurface(surface);
         if (!picture.texture) return;
         PrepareTexture(picture.texture);
         // The texture is a copy: the decoded picture needn't stay in memory twice.
-        picture.surface.reset();
-        PictureStore::Instance().Forget(module_, {picture.res, picture.restype});
+        picture.decoded.reset();
+        SharedPictures().Forget(module_, {picture.res, picture.restype});
     }
     if (!SetClip(clip)) return;
     // The part in the picture's own pixels, scaled (down, unless no larger picture exists)
@@ -259,52 +259,39 @@ SdlRender::Animation& SdlRender::FindAnimation(const std::wstring& res,
     // delay of one hundredth into 100 ms). Frames are decoded one at a time as they are
     // shown: a window doesn't pay for animations it never shows, nor hold their frames.
     Animation animation;
-    const PictureName variant = ScaledPicture(module_, {res, restype}, scale_, &animation.factor);
-    if (Bytes bytes = ResourceBytes(module_, variant.first, variant.second)) {
-        animation.delays = ReadGifFrameDelays(bytes.data, bytes.size);
-        animation.data = bytes.data;
-        animation.size = bytes.size;
-    }
+    animation.composer = OpenGifAnimation(module_, {res, restype}, scale_, MakeGifFrameDecoder);
     return animations_.emplace(key, std::move(animation)).first->second;
 }
 
-SDL_Surface* SdlRender::FrameSurface(Animation& animation, int frame) {
-    if (animation.delays.empty()) return nullptr;
-    if (!animation.player)
-        animation.player = std::make_unique<GifPlayer>(animation.data, animation.size);
-    // Frames the decoder couldn't make (a file cut short) are not drawn.
-    return animation.player->Frame(frame);
-}
-
 int SdlRender::GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) {
-    return static_cast<int>(FindAnimation(res, restype).delays.size());
+    const Animation& animation = FindAnimation(res, restype);
+    return animation.composer ? animation.composer->FrameCount() : 0;
 }
 
 int SdlRender::GetAnimationFrameDelay(const std::wstring& res, const std::wstring& restype,
                                       int frame) {
     const Animation& animation = FindAnimation(res, restype);
-    if (frame < 0 || static_cast<size_t>(frame) >= animation.delays.size()) return 100;
-    return animation.delays[frame];
+    return animation.composer ? animation.composer->FrameDelay(frame) : 100;
 }
 
 void SdlRender::DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,
                                    const RECT& dest, const RECT& clip) {
     if (frame < 0 || IsEmpty(dest)) return;
     Animation& animation = FindAnimation(res, restype);
-    SDL_Surface* surface = FrameSurface(animation, frame);
-    if (!surface) return;
-    if (!animation.texture) {
-        // One texture per animation, refilled when the frame changes.
-        animation.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                              SDL_TEXTUREACCESS_STREAMING, surface->w, surface->h);
-        if (!animation.texture) return;
-        PrepareTexture(animation.texture);
-    }
-    int w = 0, h = 0;
-    SDL_QueryTexture(animation.texture, nullptr, nullptr, &w, &h);
-    if (surface->w != w || surface->h != h) return;
+    if (!animation.composer) return;
+    const int w = animation.composer->Info().width, h = animation.composer->Info().height;
     if (animation.uploaded != frame) {
-        SDL_UpdateTexture(animation.texture, nullptr, surface->pixels, surface->pitch);
+        // Frames the decoder couldn't make (a file cut short) are not drawn.
+        const uint32_t* pixels = animation.composer->Frame(frame);
+        if (!pixels) return;
+        if (!animation.texture) {
+            // One texture per animation, refilled when the frame changes.
+            animation.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                                  SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (!animation.texture) return;
+            PrepareTexture(animation.texture);
+        }
+        SDL_UpdateTexture(animation.texture, nullptr, pixels, w * 4);
         animation.uploaded = frame;
     }
     if (!SetClip(clip)) return;

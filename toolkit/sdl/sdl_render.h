@@ -17,9 +17,10 @@
 #include <tuple>
 #include <vector>
 
+#include "UIGif.h"
 #include "UIRender.h"
+#include "UIResources.h"
 #include "UIScale.h"
-#include "gif_player.h"
 
 namespace toolkit {
 
@@ -53,21 +54,17 @@ public:
 
 private:
     struct Picture {
-        // The store's, until the texture holds a copy; never there: missing or not decodable.
-        std::shared_ptr<SDL_Surface> surface;
+        // The cache's, until the texture holds a copy; never there: missing or not decodable.
+        PictureCache::Picture decoded;
         SDL_Texture* texture = nullptr;
-        std::wstring res, restype;  // the variant taken, as the store names it
+        std::wstring res, restype;  // the variant taken, as the cache names it
         int factor = 1;             // the scale it was drawn for
         int width = 0, height = 0;  // in its own pixels; 0: none
     };
     struct Animation {
-        const unsigned char* data = nullptr;  // the GIF in the module
-        size_t size = 0;
-        int factor = 1;                     // the scale it was drawn for
-        std::vector<int> delays;            // milliseconds; empty: missing or not a GIF
-        std::unique_ptr<GifPlayer> player;  // from the first draw on
-        SDL_Texture* texture = nullptr;     // holds the frame last drawn
-        int uploaded = -1;                  // the frame the texture holds
+        std::unique_ptr<GifComposer> composer;  // null: missing or not a GIF
+        SDL_Texture* texture = nullptr;         // holds the frame last drawn
+        int uploaded = -1;                      // the frame the texture holds
     };
     // One open face for every size of a font file (a face of this font costs the better
     // part of a megabyte): it is set to the size wanted before each use.
@@ -86,8 +83,6 @@ private:
 
     Picture& FindPicture(const std::wstring& res, const std::wstring& restype);
     Animation& FindAnimation(const std::wstring& res, const std::wstring& restype);
-    // The picture to show for `frame`; null when there is none.
-    SDL_Surface* FrameSurface(Animation& animation, int frame);
     // The font at `size` layout pixels high (0: its own size), opened at the device size.
     TTF_Font* OpenFont(int index, int size = 0);
     // `wrapWidth` in device pixels.

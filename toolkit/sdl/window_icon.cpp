@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "resource_bytes.h"
+#include "sdl_pictures.h"
 #include "x11_window.h"
 
 namespace toolkit {
@@ -16,7 +16,7 @@ unsigned Word(const unsigned char* p) { return p[0] | (p[1] << 8); }
 
 // The icon id of the group's 256 × 256 entry (width and height bytes 0), deepest colour
 // first; 0 when the group has none.
-int LargestIconId(const Bytes& group) {
+int LargestIconId(const ResourceBytes& group) {
     if (group.size < kGroupHeaderBytes || Word(group.data + 2) != 1) return 0;
     const size_t count = Word(group.data + 4);
     if (group.size < kGroupHeaderBytes + count * kGroupEntryBytes) return 0;
@@ -37,8 +37,8 @@ int LargestIconId(const Bytes& group) {
 }  // namespace
 
 PictureName LargeIconPicture(HINSTANCE module) {
-    const int id = LargestIconId(ResourceBytes(module, kIconGroup, RT_GROUP_ICON));
-    // "#3" is RT_ICON written as a type name, which the store takes.
+    const int id = LargestIconId(FindResourceBytes(module, kIconGroup, RT_GROUP_ICON));
+    // "#3" is RT_ICON written as a type name, which the cache takes.
     return id == 0 ? PictureName() : PictureName(std::to_wstring(id), L"#3");
 }
 
@@ -48,9 +48,13 @@ void SetWindowIconFromModule(SDL_Window* window, HINSTANCE module) {
     // Only the PNG-stored large image decodes; the others are bare bitmaps.
     // The window system keeps a copy of its own; on X11 it is written there directly,
     // without the two copies SDL makes on the way.
-    if (const PictureStore::Surface icon = PictureStore::Instance().Find(module, name))
-        if (!SetX11WindowIcon(window, icon.get())) SDL_SetWindowIcon(window, icon.get());
-    PictureStore::Instance().Forget(module, name);
+    if (const PictureCache::Picture icon = SharedPictures().Find(module, name)) {
+        if (SDL_Surface* surface = SurfaceOver(*icon)) {
+            if (!SetX11WindowIcon(window, surface)) SDL_SetWindowIcon(window, surface);
+            SDL_FreeSurface(surface);
+        }
+    }
+    SharedPictures().Forget(module, name);
 }
 
 }  // namespace toolkit

@@ -3,12 +3,12 @@
 
 #include <SDL.h>
 
-#include "picture_store.h"
+#include "UIValues.h"
 #include "windows.h"
 
 namespace toolkit {
 
-// The picture of the icon group's 256 × 256 image, as the picture store names it; an empty
+// The picture of the icon group's 256 × 256 image, as the picture cache names it; an empty
 // name when the module has no such icon.
 PictureName LargeIconPicture(HINSTANCE module);
 

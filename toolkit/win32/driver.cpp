@@ -4,7 +4,7 @@
 
 #include "UIDriver.h"
 #include "display_scale.h"
-#include "picture_cache.h"
+#include "wic_decode.h"
 #include "win32_window.h"
 
 namespace toolkit {
@@ -42,7 +42,7 @@ void PrepareWindow(HINSTANCE module, const std::vector<PictureName>& pictures) {
     std::vector<PictureName> variants;
     for (const PictureName& name : pictures)
         variants.push_back(ScaledPicture(module, name, scale, nullptr));
-    PictureCache::Instance().Prefetch(module, variants);
+    SharedPictures().Prefetch(module, variants);
 }
 
 void ShowErrorBox(const std::wstring& caption, const std::wstring& text) {

@@ -5,9 +5,9 @@
 #include <cwctype>
 
 #include "UIFocusRing.h"
+#include "UIResources.h"
 #include "dib_section.h"
 #include "font_face.h"
-#include "picture_cache.h"
 #include "wic_decode.h"
 
 namespace toolkit {
@@ -200,7 +200,7 @@ const GdiRender::Bitmap& GdiRender::FindPicture(const std::wstring& res,
     Bitmap bitmap;
     int factor = 1;
     const PictureName variant = ScaledPicture(module_, {res, restype}, scale_, &factor);
-    if (PictureCache::Picture image = PictureCache::Instance().Find(module_, variant)) {
+    if (PictureCache::Picture image = SharedPictures().Find(module_, variant)) {
         bitmap = MakeBitmap(image->width, image->height);
         if (bitmap.bitmap) std::copy(image->pixels.begin(), image->pixels.end(), bitmap.pixels);
         bitmap.factor = factor;
@@ -288,31 +288,19 @@ GdiRender::Animation& GdiRender::FindAnimation(const std::wstring& res,
     // The frame list comes from the file's own blocks; frames are decoded and composed one
     // at a time as they are shown, so a window doesn't pay for animations it never shows.
     Animation animation;
-    const void* data = nullptr;
-    size_t size = 0;
-    GifInfo info;
-    const PictureName variant = ScaledPicture(module_, {res, restype}, scale_, nullptr);
-    if (ResourceData(module_, variant, &data, &size) &&
-        ReadGifInfo(static_cast<const unsigned char*>(data), size, &info) && !info.frames.empty() &&
-        info.width > 0 && info.height > 0) {
-        GifFrameDecoder decoder = MakeGifFrameDecoder(data, size, info);
-        animation.composer = std::make_unique<GifComposer>(std::move(info), std::move(decoder));
-    }
+    animation.composer = OpenGifAnimation(module_, {res, restype}, scale_, MakeGifFrameDecoder);
     return animations_.emplace(key, std::move(animation)).first->second;
 }
 
 int GdiRender::GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) {
     const Animation& animation = FindAnimation(res, restype);
-    return animation.composer ? static_cast<int>(animation.composer->Info().frames.size()) : 0;
+    return animation.composer ? animation.composer->FrameCount() : 0;
 }
 
 int GdiRender::GetAnimationFrameDelay(const std::wstring& res, const std::wstring& restype,
                                       int frame) {
     const Animation& animation = FindAnimation(res, restype);
-    if (!animation.composer || frame < 0 ||
-        static_cast<size_t>(frame) >= animation.composer->Info().frames.size())
-        return 100;
-    return animation.composer->Info().frames[static_cast<size_t>(frame)].delayMs;
+    return animation.composer ? animation.composer->FrameDelay(frame) : 100;
 }
 
 void GdiRender::DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,

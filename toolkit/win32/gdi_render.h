@@ -17,9 +17,9 @@
 #include <tuple>
 #include <vector>
 
+#include "UIGif.h"
 #include "UIRender.h"
 #include "UIScale.h"
-#include "gif_composer.h"
 
 namespace toolkit {
 

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <wincodec.h>
 
+#include <functional>
 #include <memory>
 
 namespace toolkit {
@@ -78,8 +79,8 @@ void ReleaseThreadFactory() {
     t_factory = nullptr;
 }
 
-bool DecodePicture(const void* data, size_t size, PixelImage* image) {
-    *image = PixelImage();
+bool DecodePicture(const void* data, size_t size, DecodedPicture* image) {
+    *image = DecodedPicture();
     ComRef<IWICStream> stream;
     ComRef<IWICBitmapDecoder> decoder;
     ComRef<IWICBitmapFrameDecode> frame;
@@ -101,7 +102,24 @@ bool DecodePicture(const void* data, size_t size, PixelImage* image) {
     image->width = static_cast<int>(width);
     image->height = static_cast<int>(height);
     image->pixels = std::move(pixels);
+    image->premultiplied = true;
     return true;
+}
+
+PictureCache& SharedPictures() {
+    // A worker decodes in an apartment of its own, and lets go of its factory before it
+    // leaves it.
+    auto onWorker = [](const std::function<void()>& job) {
+        const HRESULT com = CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        job();
+        ReleaseThreadFactory();
+        if (SUCCEEDED(com)) CoUninitialize();
+    };
+    auto decode = [](const unsigned char* data, size_t size, DecodedPicture* picture) {
+        return DecodePicture(data, size, picture);
+    };
+    static PictureCache cache(PictureDecoder{decode, onWorker});
+    return cache;
 }
 
 GifFrameDecoder MakeGifFrameDecoder(const void* data, size_t size, const GifInfo& info) {

@@ -1,6 +1,6 @@
-// The Win32 driver's GIF composition: frames read from the file's blocks and drawn over what
-// the frame before left, after its disposal. The frames' palette indices come from a fake
-// decoder, so the file here needs blocks only, no compressed pictures.
+// GIF composition: frames read from the file's blocks and drawn over what the frame before
+// left, after its disposal. The frames' palette indices come from a fake decoder, so the
+// files here need blocks only, no compressed pictures.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "gif_composer.h"
+#include "UIGif.h"
 
 namespace {
 
@@ -97,6 +97,57 @@ TEST(GifComposer, ReadsPlacesDelaysAndDisposals) {
     EXPECT_EQ(info.frames[1].width, 2);
     EXPECT_EQ(info.frames[1].transparentIndex, 3);
     EXPECT_EQ(info.frames[0].transparentIndex, -1);
+}
+
+// A GIF of three 1 × 1 frames with delays of 0, 1 and 3 hundredths.
+Bytes ThreeFrames() {
+    Bytes b = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    for (int delay : {0, 1, 3}) {
+        Control(&b, 2, delay, -1);
+        Image(&b, 0, 0, 1, 1);
+    }
+    b.push_back(0x3B);
+    return b;
+}
+
+TEST(GifComposer, DelaysAsTheFileGivesThem) {
+    const Bytes file = ThreeFrames();
+    auto delays = [](const unsigned char* data, size_t size) {
+        GifInfo info;
+        std::vector<int> found;
+        if (!toolkit::ReadGifInfo(data, size, &info)) return found;
+        for (const toolkit::GifFrameInfo& frame : info.frames) found.push_back(frame.delayMs);
+        return found;
+    };
+    EXPECT_EQ(delays(file.data(), file.size()), (std::vector<int>{100, 10, 30}));
+    // Not a GIF, or cut short: nothing, or the frames that are whole.
+    const unsigned char png[] = {0x89, 'P', 'N', 'G', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_TRUE(delays(png, sizeof png).empty());
+    EXPECT_EQ(delays(file.data(), file.size() - 10).size(), 2u);
+    EXPECT_TRUE(delays(file.data(), 5).empty());
+    GifComposer composer(GifInfo(), FakeDecoder());
+    EXPECT_EQ(composer.FrameDelay(0), 100) << "a frame that isn't there";
+}
+
+// Where each frame's blocks lie, for a decoder that takes a frame out of the file.
+TEST(GifComposer, FindsEachFramesBlocks) {
+    const Bytes file = FourFrames();
+    GifInfo info;
+    ASSERT_TRUE(toolkit::ReadGifInfo(file.data(), file.size(), &info));
+    EXPECT_EQ(info.headerSize, 13u + 12u);
+    ASSERT_EQ(info.frames.size(), 4u);
+    size_t pos = info.headerSize;
+    for (size_t i = 0; i < 3; ++i) {
+        const toolkit::GifFrameInfo& frame = info.frames[i];
+        EXPECT_EQ(frame.control, pos) << i;
+        EXPECT_EQ(frame.controlSize, 8u) << i;
+        EXPECT_EQ(frame.image, pos + 8) << i;
+        EXPECT_EQ(file[frame.image], 0x2C) << i;
+        EXPECT_EQ(frame.imageEnd, frame.image + 14) << i;
+        pos = frame.imageEnd;
+    }
+    EXPECT_EQ(info.frames[3].controlSize, 0u) << "no control block";
+    EXPECT_EQ(info.frames[3].image, pos);
 }
 
 TEST(GifComposer, EachFrameOverWhatThePreviousLeft) {

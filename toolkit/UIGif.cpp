@@ -1,8 +1,10 @@
-#include "gif_composer.h"
+#include "UIGif.h"
 
 #include <algorithm>
 #include <cstring>
 #include <utility>
+
+#include "UIResources.h"
 
 namespace toolkit {
 namespace {
@@ -46,15 +48,18 @@ bool ReadGifInfo(const unsigned char* data, size_t size, GifInfo* info) {
     size_t pos = 13;
     std::vector<uint32_t> global;
     if (!ReadColorTable(data, size, &pos, data[10], &global)) return true;
+    info->headerSize = pos;
 
     GifFrameInfo next;  // what a graphic control block says about the image after it
     while (pos < size) {
+        const size_t start = pos;
         const unsigned char block = data[pos++];
         if (block == 0x3B) break;  // trailer
         if (block == 0x21) {
             if (pos >= size) break;
             const unsigned char label = data[pos++];
-            if (label == 0xF9 && pos + 5 <= size && data[pos] == 4) {
+            const bool control = label == 0xF9 && pos + 5 <= size && data[pos] == 4;
+            if (control) {
                 const unsigned char packed = data[pos + 1];
                 next.disposal = (packed >> 2) & 0x07;
                 const int delay = static_cast<int>(Word(data + pos + 2));
@@ -62,6 +67,10 @@ bool ReadGifInfo(const unsigned char* data, size_t size, GifInfo* info) {
                 next.transparentIndex = (packed & 0x01) ? data[pos + 4] : -1;
             }
             if (!SkipDataBlocks(data, size, &pos)) break;
+            if (control) {
+                next.control = start;
+                next.controlSize = pos - start;
+            }
         } else if (block == 0x2C) {
             if (pos + 9 > size) break;
             GifFrameInfo frame = std::move(next);
@@ -76,6 +85,8 @@ bool ReadGifInfo(const unsigned char* data, size_t size, GifInfo* info) {
             if (frame.palette.empty()) frame.palette = global;
             pos += 1;  // LZW minimum code size
             if (pos > size || !SkipDataBlocks(data, size, &pos)) break;
+            frame.image = start;
+            frame.imageEnd = pos;
             info->frames.push_back(std::move(frame));
         } else {
             break;
@@ -86,6 +97,11 @@ bool ReadGifInfo(const unsigned char* data, size_t size, GifInfo* info) {
 
 GifComposer::GifComposer(GifInfo info, GifFrameDecoder decode)
     : info_(std::move(info)), decode_(std::move(decode)) {}
+
+int GifComposer::FrameDelay(int frame) const {
+    if (frame < 0 || frame >= FrameCount()) return 100;
+    return info_.frames[static_cast<size_t>(frame)].delayMs;
+}
 
 void GifComposer::Reset() {
     canvas_.assign(static_cast<size_t>(info_.width) * info_.height, 0);
@@ -139,6 +155,19 @@ const uint32_t* GifComposer::Frame(int frame) {
         Draw(++shown_);
     }
     return canvas_.data();
+}
+
+std::unique_ptr<GifComposer> OpenGifAnimation(HINSTANCE module, const PictureName& name,
+                                              ScaleFactor scale,
+                                              const GifFrameDecoderMaker& makeDecoder) {
+    const PictureName variant = ScaledPicture(module, name, scale, nullptr);
+    const ResourceBytes bytes = FindResourceBytes(module, variant.first, variant.second);
+    GifInfo info;
+    if (!bytes || !ReadGifInfo(bytes.data, bytes.size, &info) || info.frames.empty() ||
+        info.width <= 0 || info.height <= 0)
+        return nullptr;
+    GifFrameDecoder decoder = makeDecoder ? makeDecoder(bytes.data, bytes.size, info) : nullptr;
+    return std::make_unique<GifComposer>(std::move(info), std::move(decoder));
 }
 
 }  // namespace toolkit
