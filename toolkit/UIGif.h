@@ -8,7 +8,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "UIScale.h"
@@ -80,5 +83,50 @@ using GifFrameDecoderMaker =
 std::unique_ptr<GifComposer> OpenGifAnimation(HINSTANCE module, const PictureName& name,
                                               ScaleFactor scale,
                                               const GifFrameDecoderMaker& makeDecoder);
+
+// The animations one render has opened, each once for the render's life, with what the
+// driver keeps beside each (`Shown`: the frame it last put on its screen). One that is missing
+// or isn't a GIF is kept too, without a composer, so it isn't looked for at every paint.
+template <typename Shown>
+class GifAnimations {
+public:
+    struct Animation {
+        std::unique_ptr<GifComposer> composer;  // null: missing or not a GIF
+        Shown shown{};
+    };
+
+    GifAnimations(HINSTANCE module, ScaleFactor scale, GifFrameDecoderMaker makeDecoder)
+        : module_(module), scale_(scale), makeDecoder_(std::move(makeDecoder)) {}
+
+    // Opened on first use, in the variant drawn for the render's scale; frames are decoded
+    // one at a time as they are shown, so a window doesn't pay for animations it never shows.
+    Animation& Find(const std::wstring& res, const std::wstring& restype) {
+        const std::wstring key = PictureKey(res, restype);
+        auto it = animations_.find(key);
+        if (it != animations_.end()) return it->second;
+        Animation animation;
+        animation.composer = OpenGifAnimation(module_, {res, restype}, scale_, makeDecoder_);
+        return animations_.emplace(key, std::move(animation)).first->second;
+    }
+    int FrameCount(const std::wstring& res, const std::wstring& restype) {
+        const Animation& animation = Find(res, restype);
+        return animation.composer ? animation.composer->FrameCount() : 0;
+    }
+    int FrameDelay(const std::wstring& res, const std::wstring& restype, int frame) {
+        const Animation& animation = Find(res, restype);
+        return animation.composer ? animation.composer->FrameDelay(frame) : 100;
+    }
+    // Each animation opened, for a driver that must let go of what it keeps beside them.
+    template <typename Visit>
+    void ForEach(Visit visit) {
+        for (auto& entry : animations_) visit(entry.second);
+    }
+
+private:
+    HINSTANCE module_;
+    ScaleFactor scale_;
+    GifFrameDecoderMaker makeDecoder_;
+    std::map<std::wstring, Animation> animations_;
+};
 
 }  // namespace toolkit

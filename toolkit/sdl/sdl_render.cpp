@@ -26,7 +26,10 @@ void PrepareTexture(SDL_Texture* texture) {
 }  // namespace
 
 SdlRender::SdlRender(SDL_Renderer* renderer, HINSTANCE module, ScaleFactor scale)
-    : renderer_(renderer), module_(module), scale_(scale) {
+    : renderer_(renderer),
+      module_(module),
+      scale_(scale),
+      animations_(module, scale, MakeGifFrameDecoder) {
     if (!TTF_WasInit()) TTF_Init();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
@@ -37,9 +40,9 @@ SdlRender::~SdlRender() {
     for (auto& [key, picture] : pictures_) {
         if (picture.texture) SDL_DestroyTexture(picture.texture);
     }
-    for (auto& [key, animation] : animations_) {
-        if (animation.texture) SDL_DestroyTexture(animation.texture);
-    }
+    animations_.ForEach([](auto& animation) {
+        if (animation.shown.texture) SDL_DestroyTexture(animation.shown.texture);
+    });
     for (auto& [key, face] : faces_)
         if (face.font) TTF_CloseFont(face.font);
 }
@@ -250,53 +253,39 @@ void SdlRender::DrawImage(const std::wstring& res, const std::wstring& restype, 
 
 // ---- Animations ---------------------------------------------------------------------------
 
-SdlRender::Animation& SdlRender::FindAnimation(const std::wstring& res,
-                                               const std::wstring& restype) {
-    const std::wstring key = PictureKey(res, restype);
-    auto it = animations_.find(key);
-    if (it != animations_.end()) return it->second;
-    // Frame count and delays come from the file's own blocks (the decoder would turn a
-    // delay of one hundredth into 100 ms). Frames are decoded one at a time as they are
-    // shown: a window doesn't pay for animations it never shows, nor hold their frames.
-    Animation animation;
-    animation.composer = OpenGifAnimation(module_, {res, restype}, scale_, MakeGifFrameDecoder);
-    return animations_.emplace(key, std::move(animation)).first->second;
-}
-
 int SdlRender::GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) {
-    const Animation& animation = FindAnimation(res, restype);
-    return animation.composer ? animation.composer->FrameCount() : 0;
+    return animations_.FrameCount(res, restype);
 }
 
 int SdlRender::GetAnimationFrameDelay(const std::wstring& res, const std::wstring& restype,
                                       int frame) {
-    const Animation& animation = FindAnimation(res, restype);
-    return animation.composer ? animation.composer->FrameDelay(frame) : 100;
+    return animations_.FrameDelay(res, restype, frame);
 }
 
 void SdlRender::DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,
                                    const RECT& dest, const RECT& clip) {
     if (frame < 0 || IsEmpty(dest)) return;
-    Animation& animation = FindAnimation(res, restype);
+    auto& animation = animations_.Find(res, restype);
     if (!animation.composer) return;
     const int w = animation.composer->Info().width, h = animation.composer->Info().height;
-    if (animation.uploaded != frame) {
+    ShownFrame& shown = animation.shown;
+    if (shown.uploaded != frame) {
         // Frames the decoder couldn't make (a file cut short) are not drawn.
         const uint32_t* pixels = animation.composer->Frame(frame);
         if (!pixels) return;
-        if (!animation.texture) {
+        if (!shown.texture) {
             // One texture per animation, refilled when the frame changes.
-            animation.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
-                                                  SDL_TEXTUREACCESS_STREAMING, w, h);
-            if (!animation.texture) return;
-            PrepareTexture(animation.texture);
+            shown.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STREAMING, w, h);
+            if (!shown.texture) return;
+            PrepareTexture(shown.texture);
         }
-        SDL_UpdateTexture(animation.texture, nullptr, pixels, w * 4);
-        animation.uploaded = frame;
+        SDL_UpdateTexture(shown.texture, nullptr, pixels, w * 4);
+        shown.uploaded = frame;
     }
     if (!SetClip(clip)) return;
     const SDL_Rect dst = Device(dest);
-    SDL_RenderCopy(renderer_, animation.texture, nullptr, &dst);
+    SDL_RenderCopy(renderer_, shown.texture, nullptr, &dst);
 }
 
 void SdlRender::DrawFocusRing(const FocusRing& ring, const RECT& clip) {

@@ -61,10 +61,9 @@ private:
         int factor = 1;             // the scale it was drawn for
         int width = 0, height = 0;  // in its own pixels; 0: none
     };
-    struct Animation {
-        std::unique_ptr<GifComposer> composer;  // null: missing or not a GIF
-        SDL_Texture* texture = nullptr;         // holds the frame last drawn
-        int uploaded = -1;                      // the frame the texture holds
+    struct ShownFrame {
+        SDL_Texture* texture = nullptr;  // holds the frame last drawn
+        int uploaded = -1;               // the frame the texture holds
     };
     // One open face for every size of a font file (a face of this font costs the better
     // part of a megabyte): it is set to the size wanted before each use.
@@ -82,7 +81,6 @@ private:
     };
 
     Picture& FindPicture(const std::wstring& res, const std::wstring& restype);
-    Animation& FindAnimation(const std::wstring& res, const std::wstring& restype);
     // The font at `size` layout pixels high (0: its own size), opened at the device size.
     TTF_Font* OpenFont(int index, int size = 0);
     // `wrapWidth` in device pixels.
@@ -102,7 +100,7 @@ private:
     // By file, face index and whether it is emboldened.
     std::map<std::tuple<std::string, int, bool>, Face> faces_;
     std::map<std::wstring, Picture> pictures_;
-    std::map<std::wstring, Animation> animations_;
+    GifAnimations<ShownFrame> animations_;
     std::map<std::string, CachedText> texts_;
     // The focus ring's picture, for the box and shape it was made for.
     SDL_Texture* ring_ = nullptr;

@@ -12,7 +12,8 @@
 
 namespace toolkit {
 
-GdiRender::GdiRender(HINSTANCE module, ScaleFactor scale) : module_(module), scale_(scale) {}
+GdiRender::GdiRender(HINSTANCE module, ScaleFactor scale)
+    : module_(module), scale_(scale), animations_(module, scale, MakeGifFrameDecoder) {}
 
 GdiRender::~GdiRender() {
     FreeFonts();
@@ -20,8 +21,9 @@ GdiRender::~GdiRender() {
         if (picture.bitmap) DeleteObject(picture.bitmap);
     for (auto& [key, picture] : scaled_)
         if (picture.bitmap) DeleteObject(picture.bitmap);
-    for (auto& [key, animation] : animations_)
-        if (animation.frame.bitmap) DeleteObject(animation.frame.bitmap);
+    animations_.ForEach([](auto& animation) {
+        if (animation.shown.frame.bitmap) DeleteObject(animation.shown.frame.bitmap);
+    });
     if (ring_.bitmap) DeleteObject(ring_.bitmap);
     if (dc_) {
         SelectObject(dc_, initialBitmap_);
@@ -280,51 +282,38 @@ void GdiRender::DrawImage(const std::wstring& res, const std::wstring& restype, 
 
 // ---- Animations ---------------------------------------------------------------------------
 
-GdiRender::Animation& GdiRender::FindAnimation(const std::wstring& res,
-                                               const std::wstring& restype) {
-    const std::wstring key = PictureKey(res, restype);
-    auto it = animations_.find(key);
-    if (it != animations_.end()) return it->second;
-    // The frame list comes from the file's own blocks; frames are decoded and composed one
-    // at a time as they are shown, so a window doesn't pay for animations it never shows.
-    Animation animation;
-    animation.composer = OpenGifAnimation(module_, {res, restype}, scale_, MakeGifFrameDecoder);
-    return animations_.emplace(key, std::move(animation)).first->second;
-}
-
 int GdiRender::GetAnimationFrameCount(const std::wstring& res, const std::wstring& restype) {
-    const Animation& animation = FindAnimation(res, restype);
-    return animation.composer ? animation.composer->FrameCount() : 0;
+    return animations_.FrameCount(res, restype);
 }
 
 int GdiRender::GetAnimationFrameDelay(const std::wstring& res, const std::wstring& restype,
                                       int frame) {
-    const Animation& animation = FindAnimation(res, restype);
-    return animation.composer ? animation.composer->FrameDelay(frame) : 100;
+    return animations_.FrameDelay(res, restype, frame);
 }
 
 void GdiRender::DrawAnimationFrame(const std::wstring& res, const std::wstring& restype, int frame,
                                    const RECT& dest, const RECT& clip) {
-    Animation& animation = FindAnimation(res, restype);
+    auto& animation = animations_.Find(res, restype);
     if (!animation.composer || frame < 0 || IsEmpty(dest) || !source_) return;
     const GifInfo& info = animation.composer->Info();
-    if (!animation.frame.bitmap) {
-        animation.frame = MakeBitmap(info.width, info.height);
-        if (!animation.frame.bitmap) return;
+    ShownFrame& shown = animation.shown;
+    if (!shown.frame.bitmap) {
+        shown.frame = MakeBitmap(info.width, info.height);
+        if (!shown.frame.bitmap) return;
     }
-    if (animation.composed != frame) {
+    if (shown.composed != frame) {
         const uint32_t* pixels = animation.composer->Frame(frame);
         if (!pixels) return;
         GdiFlush();
         std::copy(pixels, pixels + static_cast<size_t>(info.width) * info.height,
-                  animation.frame.pixels);
-        animation.composed = frame;
+                  shown.frame.pixels);
+        shown.composed = frame;
     }
     if (!ClipTo(Device(clip))) return;
     // Frames are scaled by the system when the animation's size isn't the control's: they
     // change every few hundredths of a second.
     const RECT to = Device(dest);
-    HGDIOBJ previous = SelectObject(source_, animation.frame.bitmap);
+    HGDIOBJ previous = SelectObject(source_, shown.frame.bitmap);
     const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
     AlphaBlend(dc_, to.left, to.top, to.right - to.left, to.bottom - to.top, source_, 0, 0,
                info.width, info.height, blend);

@@ -69,16 +69,14 @@ private:
         SIZE size{};     // device pixels
         int factor = 1;  // the scale its picture was drawn for
     };
-    struct Animation {
-        std::unique_ptr<GifComposer> composer;  // null: missing or not a GIF
-        Bitmap frame;                           // holds the frame last composed
+    struct ShownFrame {
+        Bitmap frame;  // holds the frame last composed
         int composed = -1;
     };
     // A part of a picture scaled to a size, kept for the next paint.
     using ScaledKey = std::tuple<const Bitmap*, LONG, LONG, LONG, LONG, LONG, LONG>;
 
     const Bitmap& FindPicture(const std::wstring& res, const std::wstring& restype);
-    Animation& FindAnimation(const std::wstring& res, const std::wstring& restype);
     RECT Device(const RECT& r) const;
     // Limits drawing to `deviceClip` ∩ the part being painted; false when that is empty.
     bool ClipTo(const RECT& deviceClip);
@@ -100,7 +98,7 @@ private:
     std::map<std::pair<int, int>, HFONT> fonts_;  // by font and pixel height
     std::map<std::wstring, Bitmap> pictures_;
     std::map<ScaledKey, Bitmap> scaled_;
-    std::map<std::wstring, Animation> animations_;
+    GifAnimations<ShownFrame> animations_;
     // The focus ring's picture, for the box and shape it was made for.
     Bitmap ring_;
     bool ringRound_ = false;
