@@ -17,6 +17,7 @@
 
 #include "MainDlg.h"
 #include "RunOutcomeText.h"
+#include "Utf8Conversion.h"
 #include "gdi_render.h"
 
 namespace {
@@ -25,15 +26,6 @@ class ReferenceDlg : public CMainDlg {
 public:
     CPaintManagerUI& Manager() { return m_PaintManager; }
 };
-
-std::wstring FromUtf8(const std::string& text) {
-    if (text.empty()) return {};
-    const int n =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(n), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-    return wide;
-}
 
 // The whole client area as the window paints it, as a binary PPM.
 bool SaveClientArea(CPaintManagerUI& manager, const std::string& path) {
@@ -97,7 +89,7 @@ int wmain(int argc, wchar_t** argv) {
                         : progressPage == 3 ? L"restore-progress"
                                             : L"interval";
         CControlUI* control = dlg.Manager().FindControl(label);
-        if (!text.empty()) control->SetText(FromUtf8(text).c_str());
+        if (!text.empty()) control->SetText(Utf8ToWide(text).c_str());
         // A failure line is drawn as trouble, as the window draws it; the labels' own
         // colour is white.
         DrawAsTrouble(control, name.rfind("fail-", 0) == 0, 0xFFFFFFFF);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "Utf8Conversion.h"
 #include "temp_wine_prefix.h"
 
 namespace {
@@ -21,14 +22,6 @@ struct Child {
     long role = 0;
     std::wstring name;
 };
-
-std::string Narrow(const std::wstring& text) {
-    std::string out(text.size() * 4 + 1, '\0');
-    out.resize(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, &out[0],
-                                   static_cast<int>(out.size()), nullptr, nullptr));
-    if (!out.empty()) out.pop_back();
-    return out;
-}
 
 // Handles what is queued for this thread: COM's calls and the WinEvents come as messages.
 void Pump(int ms) {
@@ -97,7 +90,7 @@ std::vector<Child> Children(IAccessible* object) {
 std::string Show(const std::vector<std::pair<long, std::wstring>>& entries) {
     std::string out;
     for (const auto& [role, name] : entries)
-        out += std::to_string(role) + " " + Narrow(name) + "\n";
+        out += std::to_string(role) + " " + WideToUtf8(name) + "\n";
     return out;
 }
 
@@ -388,7 +381,7 @@ TEST_F(MsaaTest, WinEventsTellTheFocusAndEachLineOfARun) {
     for (const SeenEvent& e : g_events)
         if (e.event == EVENT_OBJECT_NAMECHANGE) {
             lines.push_back(e.name);
-            said += Narrow(e.name) + "\n";
+            said += WideToUtf8(e.name) + "\n";
         }
     // The page's opening line gives way to the first name within milliseconds, and a name is
     // read when its event is handled: the opening line's event may read the first name.
