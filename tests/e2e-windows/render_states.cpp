@@ -5,19 +5,15 @@
 // only the page selection and the label text are set by hand.
 //
 // usage: sonvira_e2e_render_windows OUTPUT_FOLDER < states
-// Each line of states: NAME STATUS_PAGE PROGRESS_PAGE [LABEL TEXT...] (UTF-8); the text
-// goes into the label of the progress page (1: repair, 3: restore, 0: the day count) and
-// stays there for the states after it.
+// Each line of states as tests/e2e/render_state.h reads it.
 #include <windows.h>
 
 #include <cstdio>
 #include <iostream>
-#include <sstream>
 #include <string>
 
 #include "MainDlg.h"
-#include "RunOutcomeText.h"
-#include "Utf8Conversion.h"
+#include "render_state.h"
 #include "gdi_render.h"
 
 namespace {
@@ -73,28 +69,11 @@ int wmain(int argc, wchar_t** argv) {
 
     int status = 0;
     for (std::string line; std::getline(std::cin, line);) {
-        std::istringstream fields(line);
-        std::string name;
-        int statusPage = 0, progressPage = 0;
-        if (!(fields >> name >> statusPage >> progressPage)) continue;
-        std::string text;
-        std::getline(fields >> std::ws, text);
-        if (!text.empty() && text.back() == '\r') text.pop_back();
-
-        auto* tabs = dynamic_cast<CTabLayoutUI*>(dlg.Manager().FindControl(L"tab_status"));
-        auto* progress = dynamic_cast<CTabLayoutUI*>(dlg.Manager().FindControl(L"progress"));
-        tabs->SelectItem(statusPage);
-        progress->SelectItem(progressPage);
-        LPCWSTR label = progressPage == 1   ? L"repair-progress"
-                        : progressPage == 3 ? L"restore-progress"
-                                            : L"interval";
-        CControlUI* control = dlg.Manager().FindControl(label);
-        if (!text.empty()) control->SetText(Utf8ToWide(text).c_str());
-        // A failure line is drawn as trouble, as the window draws it; the labels' own
-        // colour is white.
-        DrawAsTrouble(control, name.rfind("fail-", 0) == 0, 0xFFFFFFFF);
-        if (!SaveClientArea(dlg.Manager(), out + "\\" + name + ".ppm")) {
-            std::fprintf(stderr, "could not save %s\n", name.c_str());
+        RenderState state;
+        if (!ParseRenderState(line, &state)) continue;
+        ShowRenderState(dlg.Manager(), state);
+        if (!SaveClientArea(dlg.Manager(), out + "\\" + state.name + ".ppm")) {
+            std::fprintf(stderr, "could not save %s\n", state.name.c_str());
             status = 1;
         }
     }

@@ -4,22 +4,18 @@
 // the page selection and the label text are set by hand.
 //
 // usage: sonvira_e2e_render OUTPUT_FOLDER < states
-// Each line of states: NAME STATUS_PAGE PROGRESS_PAGE [LABEL TEXT...] (UTF-8); the text
-// goes into the label of the progress page (1: repair, 3: restore, 0: the day count) and
-// stays there for the states after it.
+// Each line of states as render_state.h reads it.
 #include <SDL.h>
 #include <SDL_image.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "MainDlg.h"
-#include "RunOutcomeText.h"
-#include "Utf8Conversion.h"
+#include "render_state.h"
 #include "resource_module.h"
 #include "temp_wine_prefix.h"
 
@@ -75,28 +71,12 @@ int main(int argc, char** argv) {
 
     int status = 0;
     for (std::string line; std::getline(std::cin, line);) {
-        std::istringstream fields(line);
-        std::string name;
-        int statusPage = 0, progressPage = 0;
-        if (!(fields >> name >> statusPage >> progressPage)) continue;
-        std::string text;
-        std::getline(fields >> std::ws, text);
-
-        auto* tabs = dynamic_cast<CTabLayoutUI*>(dlg.Manager().FindControl(L"tab_status"));
-        auto* progress = dynamic_cast<CTabLayoutUI*>(dlg.Manager().FindControl(L"progress"));
-        tabs->SelectItem(statusPage);
-        progress->SelectItem(progressPage);
-        LPCWSTR label = progressPage == 1   ? L"repair-progress"
-                        : progressPage == 3 ? L"restore-progress"
-                                            : L"interval";
-        CControlUI* control = dlg.Manager().FindControl(label);
-        if (!text.empty()) control->SetText(Utf8ToWide(text).c_str());
-        // A failure line is drawn as trouble, as the window draws it; the labels' own
-        // colour is white.
-        DrawAsTrouble(control, name.rfind("fail-", 0) == 0, 0xFFFFFFFF);
+        RenderState state;
+        if (!ParseRenderState(line, &state)) continue;
+        ShowRenderState(dlg.Manager(), state);
         CPaintManagerUI::ProcessPendingMessages();
-        if (!SaveClientArea(window, out + "/" + name + ".png")) {
-            std::fprintf(stderr, "could not save %s: %s\n", name.c_str(), SDL_GetError());
+        if (!SaveClientArea(window, out + "/" + state.name + ".png")) {
+            std::fprintf(stderr, "could not save %s: %s\n", state.name.c_str(), SDL_GetError());
             status = 1;
         }
     }
