@@ -58,6 +58,8 @@ std::wstring RunFailureLine(const RunReport& report, const RunOutcome& outcome) 
         case VERDICT_LOCKED:
             return failed + L"另一个修复或还原正在进行";
         case VERDICT_LOCK_UNAVAILABLE:
+            // The lock lives beside the settings file, in the user's own folder of drive C:.
+            if (report.lockPath.empty()) return failed + L"找不到 AppData\\Local 文件夹，无法锁定";
             return failed + L"无法锁定 " + Narrow(report.lockPath);
         case VERDICT_KEPT:
             return L"修复未完成：本版本只带占位解码器，保留了 " +

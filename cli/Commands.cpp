@@ -131,6 +131,12 @@ std::string RunMessage(const RunReport& report, const RunOutcome& outcome) {
                    "another repair or restore is running on this decoder folder; try again "
                    "once it has ended, or wait for it with --wait";
         case VERDICT_LOCK_UNAVAILABLE:
+            // The lock lives beside the settings file, in the user's own folder of drive C:.
+            if (report.lockPath.empty())
+                return failed +
+                       "cannot take the lock that keeps other runs out of the decoder folder: "
+                       "the user's local application data folder (AppData\\Local) can't be "
+                       "found";
             return failed + "cannot take the lock " + AnsiToUtf8(report.lockPath) +
                    " that keeps other runs out of the decoder folder";
         case VERDICT_KEPT:

@@ -389,6 +389,8 @@ TEST_F(MainDlgTest, FailedRepairsSayWhy) {
     const std::map<RepairObstacleKind, Expected> expected = {
         {OBSTACLE_NO_PREFIX, {{3, 1}, L"", L"修复失败：找不到 Wine 前缀 /"}},
         {OBSTACLE_ONLY_DRIVE_C, {{3, 1}, cannotMake, L""}},
+        {OBSTACLE_NO_USER_FOLDER,
+         {{3, 1}, L"修复失败：找不到 AppData\\Local 文件夹，无法锁定", L""}},
         {OBSTACLE_FOLDER_A_FILE, {{2, 1}, cannotMake, L""}},
         // a link is no decoder folder, to status as to repair and restore
         {OBSTACLE_FOLDER_A_LINK, {{3, 1}, cannotMake, L""}},

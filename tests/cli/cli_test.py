@@ -377,6 +377,20 @@ class OneRunPerFolder(CommandTest):
                          if name.startswith("~sv")]
             self.assertEqual(leftovers, [])
 
+    def test_a_drive_c_without_the_users_own_folder_has_no_place_for_the_lock(self):
+        shutil.rmtree(self.prefix.path("users/%s" % LOGIN))
+        for command, folder_there in [("repair", False), ("restore", True)]:
+            if folder_there:
+                self.install_payload()
+            result = self.sonvira(command)
+            self.assertEqual(result.returncode, EXIT_FAILED, command)
+            self.assertEqual(result.stderr,
+                             "sonvira: %s failed: cannot take the lock that keeps other runs out "
+                             "of the decoder folder: the user's local application data folder "
+                             "(AppData\\Local) can't be found\n" % command)
+            self.assertEqual(os.path.exists(self.prefix.codecs), folder_there, command)
+        self.assertEqual(tree(self.prefix.codecs), tree(ARGS.payload_files))
+
 class Prefixes(CommandTest):
     def test_missing_prefix(self):
         nowhere = os.path.join(self.work, "nowhere")

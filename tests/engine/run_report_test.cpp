@@ -71,6 +71,7 @@ TEST(RunReportTest, RepairThatCannotWriteSaysWhy) {
     const std::map<RepairObstacleKind, Expected> expected = {
         {OBSTACLE_NO_PREFIX, {VERDICT_NO_DRIVE_C, 0, ""}},
         {OBSTACLE_ONLY_DRIVE_C, {VERDICT_FOLDER_UNUSABLE, 0, ""}},
+        {OBSTACLE_NO_USER_FOLDER, {VERDICT_LOCK_UNAVAILABLE, 0, ""}},  // the lock's place
         {OBSTACLE_FOLDER_A_FILE, {VERDICT_FOLDER_UNUSABLE, 0, ""}},
         {OBSTACLE_FOLDER_A_LINK, {VERDICT_FOLDER_UNUSABLE, 0, ""}},
         {OBSTACLE_RPL_A_FILE, {VERDICT_ITEM_FAILED, 3, "Rpl/"}},

@@ -18,6 +18,7 @@
 enum RepairObstacleKind {
     OBSTACLE_NO_PREFIX,         // no Wine prefix at all (not on Windows)
     OBSTACLE_ONLY_DRIVE_C,      // a prefix holding only an empty drive_c (not on Windows)
+    OBSTACLE_NO_USER_FOLDER,    // drive_c without the user's own folder (not on Windows)
     OBSTACLE_FOLDER_A_FILE,     // C:\Users\Public\rurez a plain file
     OBSTACLE_FOLDER_A_LINK,     // C:\Users\Public\rurez a link to a folder elsewhere
     OBSTACLE_RPL_A_FILE,        // the decoder folder's Rpl a file
@@ -42,6 +43,11 @@ inline std::vector<RepairObstacle> RepairObstacles() {
                          [](TempWinePrefix& p, auto&) {
                              std::filesystem::remove_all(p.DriveC());
                              TempWinePrefix::MakeDirs(p.DriveC());
+                         }});
+    obstacles.push_back({OBSTACLE_NO_USER_FOLDER, "drive_c without the user's own folder",
+                         [](TempWinePrefix& p, auto&) {
+                             std::filesystem::remove_all(
+                                 p.HostPath("users/" + TempWinePrefix::LoginName()));
                          }});
 #endif
     obstacles.push_back({OBSTACLE_FOLDER_A_FILE, "rurez a plain file",
